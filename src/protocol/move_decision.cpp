@@ -1,0 +1,73 @@
+#include "protocol/move_decision.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "clock.h"
+#include "protocol/reply.h"
+#include "search/worker.h"
+
+namespace vorlane {
+
+void takeTurn(GameState& game) {
+    if (!game.search) {
+        // Only a refused board size leaves the engine without a board.
+        replyLine("ERROR Sorry, only board 20x20 is supported.");
+        return;
+    }
+    const Cell move = chooseMove(game, std::min(game.timeout_turn, game.time_left));
+    game.playOwnMove(cellX(move), cellY(move));
+}
+
+Cell fallbackMove(const Position& position) {
+    const int side    = position.size;
+    const Cell centre = makeCell(side / 2, side / 2);
+    if (position.isEmpty(centre)) return centre;
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            if (position.isEmpty(makeCell(x, y))) return makeCell(x, y);
+    return centre;
+}
+
+void abandonLastRequest(GameState& game) {
+    if (!game.lastRequest) return;
+    game.lastRequest->abandoned.store(true, std::memory_order_relaxed);
+    // Acquire: whatever the worker wrote happens before what comes next.
+    game.lastRequest->workerDone.wait(false, std::memory_order_acquire);
+    game.lastRequest.reset();
+}
+
+Cell chooseMove(GameState& game, int32_t budget) {
+    abandonLastRequest(game);
+    const int64_t t0           = clockMs();
+    const int64_t reserve      = game.firstTurn ? FirstMoveReserve : MoveReserve;
+    game.firstTurn             = false;
+    const int64_t mainDeadline = t0 + budget - reserve;
+
+    auto shared = std::make_shared<SearchShared>();
+    // The worker searches its own copy of the board, with the engine to move.
+    auto workerSearch          = std::make_shared<Search>(*game.search);
+    workerSearch->gamePosition = std::make_shared<Position>(*game.search->gamePosition);
+    setEngineToMove(*workerSearch->gamePosition);
+    workerSearch->shared = shared;
+
+    const int64_t allowance = mainDeadline - clockMs();
+    try {
+        std::thread(searchWorker, std::move(workerSearch), allowance).detach();
+    } catch (const std::system_error&) {
+        return fallbackMove(*game.search->gamePosition);
+    }
+    game.lastRequest = shared;
+
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
+        if (shared->stopFlag.load(std::memory_order_acquire) != 0) break;
+        if (clockMs() >= mainDeadline) break;
+    }
+    const Cell best = shared->finalBest.load(std::memory_order_acquire);
+    return best != NoMove ? best : fallbackMove(*game.search->gamePosition);
+}
+
+} // namespace vorlane

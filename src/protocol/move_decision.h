@@ -1,0 +1,34 @@
+// The move decision: turns the manager's time limits into a deadline,
+// starts a detached worker on a snapshot of the game board, sleeps in 80 ms
+// steps until the deadline or a decisive result, and plays the published
+// move or the fallback move.
+//
+// Each request has its own SearchShared record. When a new request or a new
+// game begins, the previous request's worker (if it still runs) is told to
+// abandon its depth and is waited for; it polls at every node, so the wait
+// is short, and no late worker overlaps a later search.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/game_state.h"
+
+namespace vorlane {
+
+constexpr int64_t FirstMoveReserve = 4400;
+constexpr int64_t MoveReserve      = 500;
+constexpr int PollIntervalMs       = 80;
+
+// Chooses the engine's move and plays it.
+void takeTurn(GameState& game);
+
+// The cell to play within the time budget (milliseconds).
+Cell chooseMove(GameState& game, int32_t budget);
+
+// The centre, else the first empty cell by cell index, else the centre.
+Cell fallbackMove(const Position& position);
+
+// Stops the worker of the latest request, if any, and waits until it ends.
+void abandonLastRequest(GameState& game);
+
+} // namespace vorlane

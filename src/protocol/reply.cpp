@@ -1,0 +1,41 @@
+#include "protocol/reply.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <mutex>
+
+namespace vorlane {
+
+namespace {
+std::mutex outputLock;
+std::FILE* replyStream = nullptr; // null: standard output
+} // namespace
+
+void setReplyStream(std::FILE* stream) {
+    std::lock_guard lock(outputLock);
+    replyStream = stream;
+}
+
+void replyLine(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(text, sizeof text - 1, format, args);
+    va_end(args);
+    if (length < 0) return;
+    if (length > int(sizeof text) - 2) length = int(sizeof text) - 2;
+    text[length++] = '\n';
+
+    std::lock_guard lock(outputLock);
+    std::FILE* out = replyStream ? replyStream : stdout;
+    std::fwrite(text, 1, size_t(length), out);
+    std::fflush(out);
+}
+
+void exitProcess() {
+    outputLock.lock();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace vorlane

@@ -1,0 +1,94 @@
+// Fail-soft negamax alpha-beta with null-window searches after the first
+// move, the transposition table, internal iterative deepening and two killer
+// moves per ply. Nothing is allocated per node: the move list and the child
+// line live in the node's frame.
+#include "clock.h"
+#include "search/move_gen.h"
+#include "search/search.h"
+#include "search/transposition.h"
+
+namespace vorlane {
+
+int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int32_t beta,
+                          PvLine& line) {
+    ++nodes;
+    PvLine child;
+    child.length = 0;
+    if (depth <= 0) return position.sideToMove == 0 ? position.score : -position.score;
+    if (abandoned()) return 0;
+
+    Cell hashMove;
+    const int32_t probed = ttProbe(alpha, beta, position.hash, int16_t(depth), hashMove);
+    if (probed > -ScoreLimit) {
+        if (ply != 0) return probed;
+        if (position.isEmpty(hashMove) &&
+            clockMs() < shared->deadline.load(std::memory_order_relaxed)) {
+            shared->iterationBest.store(hashMove, std::memory_order_relaxed);
+            return probed;
+        }
+    }
+
+    int32_t best  = -ScoreLimit;
+    Cell bestMove = NoMove;
+    int8_t bound  = UpperBound;
+
+    if (depth >= 2 && hashMove == NoMove) {
+        const int32_t half = depth / 2;
+        if (alphaBeta(position, half, alpha, beta, child) < alpha)
+            alphaBeta(position, half, -ScoreLimit, beta, child);
+        if (abandoned()) return 0;
+        if (child.length > 0) hashMove = child.moves[0];
+    }
+
+    MoveList moves;
+    const int count = generateMoves(position, moves, hashMove, ply);
+    if (count <= 0) return ply - ScoreLimit;
+
+    for (int i = 0; i < count; ++i) {
+        const Cell move = moves[size_t(i)];
+        // A hash move from another position with the same key may be occupied.
+        if (i == 0 && move == hashMove && !position.isEmpty(move)) continue;
+        position.setCell(move, position.sideToMove + 1);
+        ++ply;
+        int32_t v;
+        if (best == -ScoreLimit)
+            v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
+        else {
+            v = -alphaBeta(position, depth - 1, -alpha - 1, -alpha, child);
+            if (alpha < v && v < beta) v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
+        }
+        position.setCell(move, 0);
+        --ply;
+        if (abandoned()) return 0;
+        if (v > best) {
+            best = v;
+            if (v >= beta) {
+                bound    = LowerBound;
+                bestMove = move;
+                break;
+            }
+            if (v > alpha) {
+                bestMove             = move;
+                alpha                = v;
+                bound                = Exact;
+                const int32_t copied = std::min(child.length, int32_t(MaxMoves - 1));
+                line.moves[0]        = move;
+                for (int32_t k = 0; k < copied; ++k)
+                    line.moves[size_t(k + 1)] = child.moves[size_t(k)];
+                line.length = copied + 1;
+            }
+        }
+    }
+    if (bestMove == NoMove) return best;
+
+    if (ply == 0 && position.isEmpty(bestMove) &&
+        clockMs() < shared->deadline.load(std::memory_order_relaxed))
+        shared->iterationBest.store(bestMove, std::memory_order_relaxed);
+    ttStore(bound, best, position.hash, int16_t(depth), int16_t(ply), bestMove);
+    const int16_t killer = firstKiller[size_t(ply)].load(std::memory_order_relaxed);
+    if (killer != NoMove) secondKiller[size_t(ply)].store(killer, std::memory_order_relaxed);
+    firstKiller[size_t(ply)].store(bestMove, std::memory_order_relaxed);
+    return best;
+}
+
+} // namespace vorlane

@@ -1,0 +1,29 @@
+// The transposition table: 2^22 buckets of two entries, one static array for
+// the life of the process, shared by every search thread without a lock.
+//
+// Entries are read and written as relaxed atomic 32-bit words, so a torn
+// read is well defined; each entry carries a check word (the key XOR a sum
+// of its own fields), so an entry of another key or a torn one is a miss.
+// The words are encoded so that all-zero bits mean the cleared entry
+// (depth -1, ply 627): the zero-filled static table starts out cleared.
+#pragma once
+
+#include <cstdint>
+
+namespace vorlane {
+
+enum Bound : int8_t { Exact = 0, UpperBound = 1, LowerBound = 2 };
+
+constexpr int32_t ProbeMiss     = -20971520;
+constexpr int32_t ProbeNoCutoff = -1310720;
+
+void ttStore(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t ply, int16_t move);
+
+// A score, ProbeNoCutoff or ProbeMiss; move gets the entry's move or -1.
+int32_t ttProbe(int32_t alpha, int32_t beta, uint64_t key, int16_t depth, int16_t& move);
+
+// Marks every entry unwritten. The table starts cleared; the bench and the
+// tests call this to start from a fresh process's table.
+void clearTranspositionTable();
+
+} // namespace vorlane

@@ -1,0 +1,59 @@
+// TableGen: the read-only tables of board geometry and line patterns.
+//
+// Built whole by its constructor for one board side (5..20) and one win rule,
+// never changed afterwards, and read by every thread without a lock: the
+// game's position and each worker's copies share one TableGen through a
+// shared pointer. Lookups at play time are single indexings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vorlane {
+
+// One cell's place on the line of one direction. line -1: on no line.
+struct LineSlot {
+    int8_t line       = -1;
+    int16_t step      = 0;
+    int8_t cellsAfter = 0;
+    int8_t position   = 0;
+};
+
+// The codes of the cells of one segment (cell 0 first); codes past the
+// segment's length are 0.
+struct PatternEntry {
+    std::array<int8_t, 20> codes{};
+};
+
+// Cell-index step of each direction: along y, along x, anti-diagonal, diagonal.
+constexpr std::array<int16_t, 4> DirectionStep = {1, 32, 31, 33};
+
+class TableGen {
+  public:
+    TableGen(int32_t size, int32_t rule);
+
+    std::array<std::vector<int16_t>, 4> lineStart;
+    std::array<std::vector<int8_t>, 4> lineLength;
+    std::vector<std::array<LineSlot, 4>> cellLines;
+    std::vector<PatternEntry> patterns;
+    std::vector<int32_t> firstEntry;
+    std::vector<int32_t> lastEntry;
+    int32_t size;
+    int32_t rule;
+
+    // The entry of a segment of length 5..size with the given stone mask.
+    const PatternEntry& entry(int length, uint32_t mask) const {
+        return patterns[size_t(firstEntry[length]) + mask];
+    }
+
+  private:
+    void buildGeometry();
+    void buildPatterns();
+};
+
+// Tables are only ever held through shared ownership.
+std::shared_ptr<const TableGen> makeTableGen(int32_t size, int32_t rule);
+
+} // namespace vorlane
