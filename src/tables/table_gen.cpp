@@ -1,8 +1,18 @@
 #include "tables/table_gen.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "types.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace vorlane {
 
@@ -61,71 +71,93 @@ template <typename F> inline void forEachRun(uint32_t mask, F&& f) {
     }
 }
 
-inline void raise(int8_t& code, int8_t to) {
-    if (code < to) code = to;
-}
-
-// Gives every stone s of the run [first, end) of mask, in the entry of mask
-// without s, at least the code `to`.
-inline void raiseRunStones(PatternEntry* block, uint32_t mask, int first, int end, int8_t to) {
-    for (int s = first; s < end; ++s) raise(block[mask ^ (1u << s)].codes[s], to);
-}
-
-// All passes of one segment length. Every write lands on an empty cell of a
-// mask with one stone fewer, and entries of different lengths never meet, so
-// a length's block is finished before the next one is touched.
-void buildLength(PatternEntry* block, int length, int32_t rule) {
-    const uint32_t masks = 1u << length;
-
-    // Stones: part of a run shorter than five, of exactly five, or longer.
-    for (uint32_t m = 0; m < masks; ++m)
-        forEachRun(m, [&](int first, int end) {
-            const int n       = end - first;
-            const int8_t code = n < 5 ? Stone : n == 5 ? FiveStone : OverlineStone;
-            for (int t = first; t < end; ++t) block[m].codes[t] = code;
-        });
-
-    // Five and overline cells: the stones of a five or overline, one at a time removed.
-    for (uint32_t m = 0; m < masks; ++m)
-        forEachRun(m, [&](int first, int end) {
-            if (end - first < 5) return;
-            const int8_t code = end - first == 5 ? Five : Overline;
-            for (int s = first; s < end; ++s) block[m ^ (1u << s)].codes[s] = code;
-        });
-
-    // Fours: a run with one or two winning cells beside it.
+// The code that a stone s of the run [first, end) of mask gets in the entry
+// of mask without s. It depends only on the run's length and on the codes of
+// the two cells beside it in the entry of mask.
+inline int8_t codeForRunStones(const PatternEntry& entry, int length, int first, int end,
+                               int32_t rule) {
+    const int n = end - first;
+    if (n >= 5) return n == 5 ? Five : Overline;
+    const int8_t before = first > 0 ? entry.codes[size_t(first - 1)] : int8_t(None);
+    const int8_t after  = end < length ? entry.codes[size_t(end)] : int8_t(None);
     auto winning = [rule](int8_t code) { return code == Five || (rule == 0 && code == Overline); };
-    for (uint32_t m = 0; m < masks; ++m) {
-        const auto& codes = block[m].codes;
-        forEachRun(m, [&](int first, int end) {
-            const int w =
-                (first > 0 && winning(codes[first - 1])) + (end < length && winning(codes[end]));
-            if (w) raiseRunStones(block, m, first, end, w == 2 ? OpenFour : Four);
-        });
-    }
-
-    auto raiseAlongRuns = [&](int8_t trigger, int8_t result) {
-        for (uint32_t m = 0; m < masks; ++m) {
-            const auto& codes = block[m].codes;
-            forEachRun(m, [&](int first, int end) {
-                if ((first > 0 && codes[first - 1] == trigger) ||
-                    (end < length && codes[end] == trigger))
-                    raiseRunStones(block, m, first, end, result);
-            });
+    const int w  = winning(before) + winning(after);
+    if (w) return w == 2 ? OpenFour : Four;
+    // An open four beside the run makes an open three, a four a closed three,
+    // an open three an open two, a closed three a closed two.
+    auto weaker = [](int8_t code) -> int8_t {
+        switch (code) {
+        case OpenFour:
+            return OpenThree;
+        case Four:
+            return ClosedThree;
+        case OpenThree:
+            return OpenTwo;
+        case ClosedThree:
+            return ClosedTwo;
+        default:
+            return None;
         }
     };
-    raiseAlongRuns(OpenFour, OpenThree);
-    raiseAlongRuns(Four, ClosedThree);
-    raiseAlongRuns(OpenThree, OpenTwo);
-    raiseAlongRuns(ClosedThree, ClosedTwo);
+    return std::max(weaker(before), weaker(after));
+}
+
+// All codes of one segment length in one sweep. The code of an empty cell c
+// of mask m comes from the entry of m with c set alone (a larger mask), so
+// visiting masks from the largest down finds every entry final when it is
+// visited; it then hands each of its stones' codes down to the entry without
+// that stone. This gives exactly the codes of the pass-by-pass definition.
+void buildLength(PatternEntry* block, int length, int32_t rule) {
+    for (uint32_t m = 1u << length; m-- > 0;) {
+        PatternEntry& entry = block[m];
+        forEachRun(m, [&](int first, int end) {
+            const int n            = end - first;
+            const int8_t stoneCode = n < 5 ? Stone : n == 5 ? FiveStone : OverlineStone;
+            const int8_t code      = codeForRunStones(entry, length, first, end, rule);
+            for (int s = first; s < end; ++s) {
+                entry.codes[size_t(s)] = stoneCode;
+                if (code != None) block[m ^ (1u << s)].codes[size_t(s)] = code;
+            }
+        });
+    }
 }
 
 } // namespace
 
+template <typename T> T* ZeroedAllocator<T>::allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+#ifdef __linux__
+    // Large pages where the system offers them: far fewer page faults.
+    constexpr uintptr_t Page = 4096;
+    const uintptr_t first    = (reinterpret_cast<uintptr_t>(p) + Page - 1) & ~(Page - 1);
+    const uintptr_t last     = (reinterpret_cast<uintptr_t>(p) + n * sizeof(T)) & ~(Page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    return static_cast<T*>(p);
+}
+
+template <typename T> void ZeroedAllocator<T>::deallocate(T* p, size_t) noexcept {
+    std::free(p);
+}
+
+template struct ZeroedAllocator<PatternEntry>;
+
 void TableGen::buildPatterns() {
-    patterns.assign(size_t(lastEntry[size] + 1), PatternEntry{});
-    for (int length = 5; length <= size; ++length)
-        buildLength(&patterns[size_t(firstEntry[length])], length, rule);
+    patterns.resize(size_t(lastEntry[size] + 1));
+    auto buildLengths = [this](int from, int to) {
+        for (int length = from; length <= to; ++length)
+            buildLength(&patterns[size_t(firstEntry[length])], length, rule);
+    };
+    // The longest length is half of the table and all others the other
+    // half; they share no entry, so two threads build them apart.
+    try {
+        std::thread longest(buildLengths, size, size);
+        buildLengths(5, size - 1);
+        longest.join();
+    } catch (const std::system_error&) {
+        buildLengths(5, size);
+    }
 }
 
 } // namespace vorlane

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vorlane {
@@ -24,7 +26,23 @@ struct LineSlot {
 // The codes of the cells of one segment (cell 0 first); codes past the
 // segment's length are 0.
 struct PatternEntry {
-    std::array<int8_t, 20> codes{};
+    std::array<int8_t, 20> codes;
+};
+
+// Storage of the pattern table: memory that comes zeroed from the system, so
+// that building touches each page once, on the thread that fills it.
+// Elements are default-initialised, which leaves the zeroes in place.
+template <typename T> struct ZeroedAllocator {
+    using value_type  = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(size_t n);
+    void deallocate(T* p, size_t) noexcept;
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const ZeroedAllocator&) const = default;
 };
 
 // Cell-index step of each direction: along y, along x, anti-diagonal, diagonal.
@@ -37,7 +55,7 @@ class TableGen {
     std::array<std::vector<int16_t>, 4> lineStart;
     std::array<std::vector<int8_t>, 4> lineLength;
     std::vector<std::array<LineSlot, 4>> cellLines;
-    std::vector<PatternEntry> patterns;
+    std::vector<PatternEntry, ZeroedAllocator<PatternEntry>> patterns;
     std::vector<int32_t> firstEntry;
     std::vector<int32_t> lastEntry;
     int32_t size;
