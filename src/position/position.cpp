@@ -9,6 +9,7 @@ Position::Position(std::shared_ptr<const TableGen> tables_,
     const size_t indexCount = size_t(33 * size - 32);
     lines.assign(size_t(6 * size - 18), 0);
     cellPatterns.assign(indexCount, CellCodes{});
+    lineCodes.assign(lines.size(), std::array<LineCodes, 2>{});
     cellLists.assign(indexCount, std::array<CellListEntry, 2>{});
     for (auto& heads : listHead) heads.fill(-1);
 }
@@ -42,8 +43,12 @@ int32_t Position::setCell(Cell cell, int state) {
         uint64_t& record = lines[size_t(slot.line)];
         const int shift  = 2 * slot.position;
         record           = (record & ~(uint64_t(3) << shift)) | uint64_t(state) << shift;
-        updateLine(cell, slot, d);
+        prefetchLine(slot);
     }
+    // Each line's update touches only its own direction's codes, so all
+    // records can be written first and the table loads overlap.
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) updateLine(cell, slots[d], d);
     reclassify();
     score = evaluate();
     return score;

@@ -32,6 +32,10 @@ struct CellListEntry {
 // Pattern codes of a cell: player 0 in directions 0..3, then player 1.
 using CellCodes = std::array<int8_t, 8>;
 
+// The codes of one player along one line, by position in the line (20 used,
+// padded for whole-vector compares).
+using LineCodes = std::array<int8_t, 32>;
+
 ThreatCategory classify(const int8_t* codes, int32_t rule);
 
 class Position {
@@ -59,6 +63,8 @@ class Position {
     // Each line record holds its cells' 2-bit states, position p at bits 2p.
     std::vector<uint64_t> lines;
     std::vector<CellCodes> cellPatterns;
+    // The same codes by line, so a line update compares whole rows at once.
+    std::vector<std::array<LineCodes, 2>> lineCodes;
     std::vector<std::array<CellListEntry, 2>> cellLists;
     std::array<std::array<int16_t, ListedCategories>, 2> listHead;
     std::array<std::array<int16_t, ListedCategories>, 2> listCount{};
@@ -70,6 +76,8 @@ class Position {
 
   private:
     void updateLine(Cell cell, const LineSlot& slot, int direction);
+    // Starts loading the pattern entries that updateLine will read.
+    void prefetchLine(const LineSlot& slot) const;
     void reclassify();
     void moveToList(Cell cell, int player, ThreatCategory category);
     int32_t evaluate() const;

@@ -1,7 +1,13 @@
 // Threat bookkeeping: pattern codes per cell, player and direction, read
 // from the pattern table segment by segment; categories derived from them;
 // and intrusive doubly linked threat lists, newest entry first.
+#include <array>
 #include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "position/position.h"
 
@@ -54,57 +60,136 @@ ThreatCategory classify(const int8_t* codes, int32_t rule) {
     return Unlisted;
 }
 
+namespace {
+
+// Gathers bits 0, 2, 4, ... of x into bits 0, 1, 2, ...
+inline uint32_t evenBits(uint64_t x) {
+    x &= 0x5555555555555555ull;
+    x = (x | x >> 1) & 0x3333333333333333ull;
+    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0Full;
+    x = (x | x >> 4) & 0x00FF00FF00FF00FFull;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+    x = (x | x >> 16) & 0x00000000FFFFFFFFull;
+    return uint32_t(x);
+}
+
+// The stones of each player on a line record, one bit per position.
+struct LineStones {
+    uint32_t of[2];
+    explicit LineStones(uint64_t record) {
+        const uint64_t low  = record & 0x5555555555555555ull,
+                       high = (record >> 1) & 0x5555555555555555ull;
+        of[0]               = evenBits(low & ~high);
+        of[1]               = evenBits(high & ~low);
+    }
+};
+
+// Calls f(first, run) for each segment of a player's line: the stretches
+// between the blocking stones.
+template <typename F> inline void forEachSegment(uint32_t blocking, int length, F&& f) {
+    int m = 0;
+    while (m < length) {
+        if (blocking >> m & 1) {
+            ++m;
+            continue;
+        }
+        const uint32_t ahead = blocking >> m;
+        const int run        = ahead ? std::countr_zero(ahead) : length - m;
+        f(m, run);
+        m += run;
+    }
+}
+
+// One bit per position whose code differs.
+inline uint32_t changedCodes(const LineCodes& a, const LineCodes& b) {
+#ifdef __SSE2__
+    const __m128i a0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
+    const __m128i b0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data()));
+    const __m128i a1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + 16));
+    const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + 16));
+    const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
+                           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16;
+    return ~equal & 0xFFFFF;
+#else
+    uint32_t changed = 0;
+    for (size_t i = 0; i < 20; ++i) changed |= uint32_t(a[i] != b[i]) << i;
+    return changed;
+#endif
+}
+
+} // namespace
+
+void Position::prefetchLine(const LineSlot& slot) const {
+    const int length = slot.position + slot.cellsAfter + 1;
+    const LineStones stones(lines[size_t(slot.line)]);
+    const TableGen& t = *tables;
+    for (int player = 0; player < 2; ++player)
+        forEachSegment(stones.of[1 - player], length, [&](int first, int run) {
+            if (run < 5) return;
+            const char* entry = reinterpret_cast<const char*>(
+                &t.entry(run, (stones.of[player] >> first) & ((1u << run) - 1)));
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + sizeof(PatternEntry) - 1);
+        });
+}
+
 void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
     const int length = slot.position + slot.cellsAfter + 1;
     const int step   = slot.step;
     const int start  = cell - slot.position * step;
-
-    // Split the packed record into one bit mask per player.
-    const uint64_t record = lines[size_t(slot.line)];
-    uint32_t stonesOf[2]  = {0, 0};
-    for (int m = 0; m < length; ++m) {
-        const int state = int(record >> (2 * m)) & 3;
-        if (state) stonesOf[state - 1] |= 1u << m;
-    }
-
+    const LineStones stones(lines[size_t(slot.line)]);
     const TableGen& t = *tables;
+
     for (int player = 0; player < 2; ++player) {
-        const uint32_t own = stonesOf[player], blocking = stonesOf[1 - player];
+        const uint32_t own = stones.of[player], blocking = stones.of[1 - player];
+        // The line's new codes for this player, position by position: the
+        // entries of the segments of five or more, zero elsewhere.
+        LineCodes fresh{};
+        forEachSegment(blocking, length, [&](int first, int run) {
+            if (run >= 5)
+                std::memcpy(&fresh[size_t(first)],
+                            t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data(),
+                            size_t(run));
+        });
+        LineCodes& stored = lineCodes[size_t(slot.line)][size_t(player)];
+        // The other player's stones are marked whether or not their code changed.
+        uint32_t marked     = changedCodes(stored, fresh) | blocking;
+        stored              = fresh;
         const int codeIndex = player * 4 + direction;
-        int m               = 0;
-        while (m < length) {
-            const int cellAt = start + m * step;
-            if (blocking >> m & 1) {
-                // The other player's stone: always zeroed and marked.
-                cellPatterns[size_t(cellAt)][size_t(codeIndex)] = 0;
-                markDirty(player, cellAt);
-                ++m;
-                continue;
-            }
-            const uint32_t ahead = blocking >> m;
-            const int run = ahead ? std::min(std::countr_zero(ahead), length - m) : length - m;
-            if (run >= 5) {
-                const auto& codes = t.entry(run, (own >> m) & ((1u << run) - 1)).codes;
-                for (int i = 0, c = cellAt; i < run; ++i, c += step) {
-                    int8_t& code = cellPatterns[size_t(c)][size_t(codeIndex)];
-                    if (code != codes[size_t(i)]) {
-                        code = codes[size_t(i)];
-                        markDirty(player, c);
-                    }
-                }
-            } else {
-                for (int i = 0, c = cellAt; i < run; ++i, c += step) {
-                    int8_t& code = cellPatterns[size_t(c)][size_t(codeIndex)];
-                    if (code != 0) {
-                        code = 0;
-                        markDirty(player, c);
-                    }
-                }
-            }
-            m += run;
+        while (marked) {
+            const int m = std::countr_zero(marked);
+            marked &= marked - 1;
+            const int at                                = start + m * step;
+            cellPatterns[size_t(at)][size_t(codeIndex)] = fresh[size_t(m)];
+            markDirty(player, at);
         }
     }
 }
+
+namespace {
+
+// classify for every combination of four codes, per rule kind: one load in
+// the hot path instead of a walk over the codes.
+struct CategoryTable {
+    std::array<std::array<uint8_t, 12 * 12 * 12 * 12>, 2> category;
+    CategoryTable() {
+        for (int rule = 0; rule < 2; ++rule)
+            for (int i = 0; i < 12 * 12 * 12 * 12; ++i) {
+                const int8_t codes[4]             = {int8_t(i / 1728), int8_t(i / 144 % 12),
+                                                     int8_t(i / 12 % 12), int8_t(i % 12)};
+                category[size_t(rule)][size_t(i)] = classify(codes, rule);
+            }
+    }
+};
+
+const CategoryTable categoryTable;
+
+inline ThreatCategory lookUpCategory(const int8_t* codes, int32_t rule) {
+    const int index = ((codes[0] * 12 + codes[1]) * 12 + codes[2]) * 12 + codes[3];
+    return ThreatCategory(categoryTable.category[rule != 0][size_t(index)]);
+}
+
+} // namespace
 
 void Position::reclassify() {
     for (int player = 0; player < 2; ++player)
@@ -115,7 +200,7 @@ void Position::reclassify() {
                 const Cell cell = Cell(word * 64 + size_t(std::countr_zero(bits)));
                 bits &= bits - 1;
                 const ThreatCategory c =
-                    classify(&cellPatterns[size_t(cell)][size_t(player * 4)], rule);
+                    lookUpCategory(&cellPatterns[size_t(cell)][size_t(player * 4)], rule);
                 if (c != cellLists[size_t(cell)][size_t(player)].category)
                     moveToList(cell, player, c);
             }

@@ -1,0 +1,74 @@
+// setCell and table-building costs, the innermost and the largest start-up
+// operations of the engine.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "position/position.h"
+#include "search/move_gen.h"
+#include "search/zobrist.h"
+#include "tables/table_gen.h"
+
+namespace {
+
+using namespace vorlane;
+
+const char* const MiddleGames[] = {
+    "12,8,2 9,7,1 8,8,2 12,7,1 10,10,2 13,7,1 11,7,2 13,9,1 9,9,2 11,11,1 10,8,2 8,10,1 "
+    "9,11,2 10,8,1 7,11,2 10,11,1 9,13,2 10,10,1 10,9,2 8,12,1",
+    "10,7,2 7,12,1 10,9,2 10,10,1 12,7,2 13,6,1 13,7,2 11,7,1 12,6,2 12,5,1 11,4,2 11,5,1 "
+    "13,5,2 10,6,1 13,9,2 12,9,1 9,5,2 13,3,1 12,4,2 14,6,1 9,4,2 10,4,1 10,5,2 11,6,1",
+    "10,9,2 9,10,1 10,11,2 10,8,1 12,11,2 13,12,1 13,11,2 11,11,1 12,10,2 12,9,1 12,12,2 "
+    "12,13,1 11,14,2 11,13,1 14,12,2 15,13,1 13,13,2 15,11,1 15,12,2 16,12,1 13,15,2 17,11,1 "
+    "18,10,2 13,9,1 14,10,2 16,11,1 15,9,2 16,8,1 18,11,2 16,10,1 16,9,2 18,9,1 15,8,2 "
+    "16,14,1 16,13,2 17,10,1 13,10,2 14,9,1 11,10,2 15,10,1",
+};
+
+Position positionOf(const char* stones) {
+    Position position(makeTableGen(20, 0), initZobristKeys());
+    std::istringstream in(stones);
+    int x, y, who;
+    char comma;
+    while (in >> x >> comma >> y >> comma >> who) position.setCell(makeCell(x, y), who);
+    return position;
+}
+
+// Place and remove a stone on each candidate cell in turn, as the search does.
+void placeAndRemove(benchmark::State& state) {
+    Position position = positionOf(MiddleGames[state.range(0)]);
+    MoveList moves;
+    const int count = generateMoves(position, moves, NoMove, 0);
+    int i           = 0;
+    for (auto _ : state) {
+        const Cell cell = moves[size_t(i)];
+        benchmark::DoNotOptimize(position.setCell(cell, position.sideToMove + 1));
+        benchmark::DoNotOptimize(position.setCell(cell, 0));
+        if (++i == count) i = 0;
+    }
+    state.counters["pairs/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(placeAndRemove)->DenseRange(0, 2);
+
+void buildTables(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(makeTableGen(20, int32_t(state.range(0))));
+}
+BENCHMARK(buildTables)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void copyPosition(benchmark::State& state) {
+    const Position position = positionOf(MiddleGames[1]);
+    for (auto _ : state) {
+        Position copy(position);
+        benchmark::DoNotOptimize(copy.hash);
+    }
+}
+BENCHMARK(copyPosition);
+
+} // namespace
+
+BENCHMARK_MAIN();
