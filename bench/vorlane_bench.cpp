@@ -67,7 +67,8 @@ const BenchPosition Suite[] = {
     // An overline is no win under the exact-five rule, a win under the other.
     {"overline-0", 0, "10,5,1 10,6,1 10,7,1 10,9,1 10,10,1 3,3,2 3,5,2 3,7,2 3,9,2"},
     {"overline-1", 1, "10,5,1 10,6,1 10,7,1 10,9,1 10,10,1 3,3,2 3,5,2 3,7,2 3,9,2"},
-    // A near-full board: no line longer than two, eight cells left.
+    // A near-full board: no line of one colour longer than two, and a 5x5
+    // hole in the middle.
     {"near-full", 0, nullptr},
 };
 
@@ -75,7 +76,7 @@ std::string nearFullBoard() {
     std::ostringstream out;
     for (int x = 0; x < 20; ++x)
         for (int y = 0; y < 20; ++y) {
-            if (x % 7 == 3 && y % 6 == 2) continue; // the free cells
+            if (x >= 8 && x < 13 && y >= 8 && y < 13) continue; // the hole
             out << x << ',' << y << ',' << ((x / 2 + y) % 2 + 1) << ' ';
         }
     return out.str();
