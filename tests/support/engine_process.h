@@ -1,0 +1,85 @@
+// EngineProcess: the built engine binary run as a child process, driven the
+// way a manager drives it, through a pipe on its standard input and one on
+// its standard output. Used by the protocol tests on one thread only.
+//
+// Reads never block past their timeout, so a silent or hung engine makes a
+// test fail instead of stalling it. The destructor kills the child if it is
+// still running. Writing to an engine that has exited fails softly (SIGPIPE
+// is ignored in the test process).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorlane::test {
+
+// Long enough for a table build under the sanitizers; only a failing test
+// ever waits this long.
+inline constexpr std::chrono::milliseconds ReplyTimeout{20000};
+
+class EngineProcess {
+  public:
+    // Starts the engine at path (the built pbrain-vorlane by default).
+    explicit EngineProcess(const char* path = VORLANE_ENGINE_PATH);
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&)            = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // Writes text and a line feed. False when the engine no longer reads.
+    bool send(std::string_view line);
+    // Writes the bytes as given: no line end added, NUL bytes kept.
+    bool sendRaw(std::string_view bytes);
+    // Closes the engine's standard input (the end of its input).
+    void closeInput();
+
+    // The next output line without its line feed; nothing on timeout or when
+    // the engine closed its output.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout = ReplyTimeout);
+    // The next line that does not start with "MESSAGE".
+    std::optional<std::string> readReply(std::chrono::milliseconds timeout = ReplyTimeout);
+    // Every line up to and including the next move line ("x,y"); the move
+    // line is the last element unless the timeout passed or the output ended.
+    std::vector<std::string> readUntilMove(std::chrono::milliseconds timeout = ReplyTimeout);
+    // Sends "START 20" and reads its two replies; true when they were the
+    // build-time MESSAGE line and "OK".
+    bool startGame();
+
+    // True once the engine has closed its standard output.
+    bool outputClosed() const { return outputClosed_; }
+
+    // Milliseconds from the last send to the arrival of the last line read.
+    double replyMs() const;
+
+    // The exit status, or 128 + signal number when a signal ended the
+    // engine; nothing when it is still running after the timeout.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = ReplyTimeout);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    pid_t pid_         = -1;
+    int toEngine_      = -1;
+    int fromEngine_    = -1;
+    bool outputClosed_ = false;
+    std::optional<int> exitStatus_;
+    std::string pending_; // bytes read but not yet returned as a line
+    Clock::time_point sentAt_{};
+    Clock::time_point lastLineAt_{};
+};
+
+// True for a move line: two decimal numbers and one comma, nothing else.
+bool isMoveLine(std::string_view line);
+
+// True for the build-time line of a new game: "MESSAGE" and a number.
+bool isBuildTimeLine(std::string_view line);
+
+// A BOARD command with its stone list: "x,y,who" entries separated by blanks
+// in stones, then the closing line (usually "DONE"); every line ends in LF.
+std::string boardCommand(std::string_view stones, std::string_view closing = "DONE");
+
+} // namespace vorlane::test
