@@ -1,0 +1,292 @@
+#include "support/board_diagram.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace vorlane::test {
+
+namespace {
+
+constexpr int N = 20;
+
+// Coordinate steps of directions 0..3, matching the index steps 1, 32, 31, 33.
+constexpr int StepX[4] = {0, 1, 1, 1};
+constexpr int StepY[4] = {1, 0, -1, 1};
+
+bool onBoard(int x, int y) {
+    return x >= 0 && y >= 0 && x < N && y < N;
+}
+
+std::string cellName(Cell cell) {
+    std::ostringstream out;
+    out << '(' << cellX(cell) << ',' << cellY(cell) << ')';
+    return out.str();
+}
+
+} // namespace
+
+std::shared_ptr<const TableGen> sharedTables(int rule) {
+    static const auto rule0 = makeTableGen(N, 0);
+    static const auto rule1 = makeTableGen(N, 1);
+    return rule ? rule1 : rule0;
+}
+
+std::shared_ptr<const ZobristKeys> sharedKeys() {
+    static const auto keys = initZobristKeys();
+    return keys;
+}
+
+Position emptyPosition(int rule) {
+    return Position(sharedTables(rule), sharedKeys());
+}
+
+std::vector<Stone> parseDiagram(const Diagram& diagram) {
+    std::vector<Stone> stones;
+    for (size_t r = 0; r < diagram.rows.size(); ++r)
+        for (size_t c = 0; c < diagram.rows[r].size(); ++c) {
+            const char ch = diagram.rows[r][c];
+            const int x = diagram.originX + int(c), y = diagram.originY + int(r);
+            if (ch == '.') continue;
+            EXPECT_TRUE(ch == 'X' || ch == 'O') << "bad diagram character '" << ch << "'";
+            EXPECT_TRUE(onBoard(x, y)) << "diagram leaves the board at " << x << "," << y;
+            if ((ch == 'X' || ch == 'O') && onBoard(x, y))
+                stones.push_back({makeCell(x, y), ch == 'X' ? 1 : 2});
+        }
+    return stones;
+}
+
+void placeStones(Position& position, const std::vector<Stone>& stones) {
+    for (const Stone& s : stones) position.setCell(s.cell, s.state);
+}
+
+Position positionFrom(const Diagram& diagram, int rule, int toMove) {
+    std::vector<Stone> stones = parseDiagram(diagram);
+    if (toMove >= 0) {
+        // sideToMove = (firstPlayer + stoneCount) mod 2.
+        const int firstState = (toMove + int(stones.size())) % 2 + 1;
+        const auto first     = std::find_if(stones.begin(), stones.end(),
+                                            [&](const Stone& s) { return s.state == firstState; });
+        EXPECT_NE(first, stones.end()) << "no stone of state " << firstState << " to place first";
+        if (first != stones.end()) std::rotate(stones.begin(), first, first + 1);
+    }
+    Position position = emptyPosition(rule);
+    placeStones(position, stones);
+    return position;
+}
+
+std::vector<Cell> listCells(const Position& position, int player, int category) {
+    std::vector<Cell> cells;
+    for (Cell c                           = position.listHead[size_t(player)][size_t(category)];
+         c != -1 && cells.size() < 400; c = position.cellLists[size_t(c)][size_t(player)].next)
+        cells.push_back(c);
+    return cells;
+}
+
+std::vector<Cell> sortedCells(std::vector<Cell> cells) {
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+namespace {
+
+// The lines of the board by coordinates: for each direction, the runs of
+// five or more cells, first cell first.
+const std::vector<std::pair<int, std::vector<Cell>>>& boardLines() {
+    static const auto lines = [] {
+        std::vector<std::pair<int, std::vector<Cell>>> all;
+        for (int d = 0; d < 4; ++d)
+            for (int x0 = 0; x0 < N; ++x0)
+                for (int y0 = 0; y0 < N; ++y0) {
+                    if (onBoard(x0 - StepX[d], y0 - StepY[d])) continue; // not a first cell
+                    std::vector<Cell> line;
+                    for (int x = x0, y = y0; onBoard(x, y); x += StepX[d], y += StepY[d])
+                        line.push_back(makeCell(x, y));
+                    if (line.size() >= 5) all.emplace_back(d, std::move(line)); // corners hold none
+                }
+        return all;
+    }();
+    return lines;
+}
+
+} // namespace
+
+Bookkeeping recomputeBookkeeping(const Position& position) {
+    Bookkeeping b;
+    b.codes.assign(BoardCells, CellCodes{});
+    b.categories.assign(BoardCells, {Unlisted, Unlisted});
+    const TableGen& t = *position.tables;
+    std::array<int, BoardCells> state{};
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y)
+            state[size_t(makeCell(x, y))] = position.cellState(makeCell(x, y));
+
+    for (const auto& [d, line] : boardLines())
+        for (int player = 0; player < 2; ++player) {
+            const int own = player + 1, other = 2 - player;
+            size_t begin = 0;
+            while (begin < line.size()) {
+                if (state[size_t(line[begin])] == other) {
+                    ++begin;
+                    continue;
+                }
+                size_t end    = begin;
+                uint32_t mask = 0;
+                for (; end < line.size() && state[size_t(line[end])] != other; ++end)
+                    if (state[size_t(line[end])] == own) mask |= 1u << (end - begin);
+                const size_t length = end - begin;
+                if (length >= 5)
+                    for (size_t i = 0; i < length; ++i)
+                        b.codes[size_t(line[begin + i])][size_t(player * 4 + d)] =
+                            t.entry(int(length), mask).codes[i];
+                begin = end;
+            }
+        }
+
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y) {
+            const Cell cell = makeCell(x, y);
+            for (int player = 0; player < 2; ++player) {
+                const ThreatCategory c =
+                    classify(&b.codes[size_t(cell)][size_t(player * 4)], position.rule);
+                b.categories[size_t(cell)][size_t(player)] = c;
+                if (c != Unlisted) ++b.counts[size_t(player)][c];
+            }
+        }
+    return b;
+}
+
+::testing::AssertionResult bookkeepingIsConsistent(const Position& position) {
+    const TableGen& t = *position.tables;
+    uint64_t hash     = 0;
+    int stones        = 0;
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y) {
+            const Cell cell = makeCell(x, y);
+            const int state = position.cellState(cell);
+            for (int d = 0; d < 4; ++d) {
+                const LineSlot& slot = t.cellLines[size_t(cell)][size_t(d)];
+                if (slot.line < 0) continue;
+                const int copy = int(position.lines[size_t(slot.line)] >> (2 * slot.position)) & 3;
+                if (copy != state)
+                    return ::testing::AssertionFailure()
+                           << "cell " << cellName(cell) << " is " << state << " in direction 0 but "
+                           << copy << " in direction " << d;
+            }
+            if (state == 3) return ::testing::AssertionFailure() << "state 3 at " << cellName(cell);
+            if (state) {
+                hash ^= position.keys->keys[size_t(state)][size_t(cell)];
+                ++stones;
+            }
+        }
+    if (hash != position.hash) return ::testing::AssertionFailure() << "hash differs from stones";
+    if (stones != position.stoneCount)
+        return ::testing::AssertionFailure()
+               << "stoneCount " << position.stoneCount << ", board holds " << stones;
+
+    const Bookkeeping expected = recomputeBookkeeping(position);
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y) {
+            const Cell cell = makeCell(x, y);
+            for (int i = 0; i < 8; ++i)
+                if (position.cellPatterns[size_t(cell)][size_t(i)] !=
+                    expected.codes[size_t(cell)][size_t(i)])
+                    return ::testing::AssertionFailure()
+                           << "code of " << cellName(cell) << " player " << i / 4 << " direction "
+                           << i % 4 << " is " << int(position.cellPatterns[size_t(cell)][size_t(i)])
+                           << ", expected " << int(expected.codes[size_t(cell)][size_t(i)]) << "\n"
+                           << boardText(position);
+            for (int p = 0; p < 2; ++p) {
+                const int have = position.cellLists[size_t(cell)][size_t(p)].category;
+                const int want = expected.categories[size_t(cell)][size_t(p)];
+                if (have != want)
+                    return ::testing::AssertionFailure()
+                           << "category of " << cellName(cell) << " player " << p << " is " << have
+                           << ", expected " << want << "\n"
+                           << boardText(position);
+            }
+        }
+
+    for (int p = 0; p < 2; ++p) {
+        std::vector<bool> seen(BoardCells, false);
+        for (int c = 0; c < ListedCategories; ++c) {
+            Cell previous = -1;
+            int length    = 0;
+            for (Cell cell = position.listHead[size_t(p)][size_t(c)]; cell != -1;
+                 cell      = position.cellLists[size_t(cell)][size_t(p)].next) {
+                if (cell < 0 || !onBoard(cellX(cell), cellY(cell)))
+                    return ::testing::AssertionFailure()
+                           << "list " << p << "/" << c << " links to index " << cell;
+                if (seen[size_t(cell)])
+                    return ::testing::AssertionFailure()
+                           << cellName(cell) << " is listed twice for " << p << " (list " << c
+                           << ")";
+                seen[size_t(cell)]         = true;
+                const CellListEntry& entry = position.cellLists[size_t(cell)][size_t(p)];
+                if (entry.category != c)
+                    return ::testing::AssertionFailure()
+                           << cellName(cell) << " in list " << p << "/" << c << " has category "
+                           << int(entry.category);
+                if (entry.prev != previous)
+                    return ::testing::AssertionFailure()
+                           << cellName(cell) << " in list " << p << "/" << c << " has prev "
+                           << entry.prev << ", expected " << previous;
+                if ((c == FiveOnBoard) != (position.cellState(cell) != 0))
+                    return ::testing::AssertionFailure()
+                           << cellName(cell) << " in list " << p << "/" << c << " has state "
+                           << position.cellState(cell);
+                previous = cell;
+                ++length;
+            }
+            if (length != position.listCount[size_t(p)][size_t(c)])
+                return ::testing::AssertionFailure()
+                       << "list " << p << "/" << c << " has " << length << " cells, count "
+                       << position.listCount[size_t(p)][size_t(c)];
+        }
+        for (int x = 0; x < N; ++x)
+            for (int y = 0; y < N; ++y) {
+                const Cell cell = makeCell(x, y);
+                if (position.cellLists[size_t(cell)][size_t(p)].category != Unlisted &&
+                    !seen[size_t(cell)])
+                    return ::testing::AssertionFailure()
+                           << cellName(cell) << " has a category for " << p << " but no list";
+            }
+    }
+
+    for (int p = 0; p < 2; ++p)
+        for (uint64_t word : position.dirty[size_t(p)])
+            if (word != 0) return ::testing::AssertionFailure() << "dirty marks left for " << p;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult sameBookkeeping(const Position& a, const Position& b) {
+    if (a.hash != b.hash || a.stoneCount != b.stoneCount)
+        return ::testing::AssertionFailure() << "hash or stone count differ";
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y) {
+            const Cell cell = makeCell(x, y);
+            if (a.cellState(cell) != b.cellState(cell))
+                return ::testing::AssertionFailure() << "stones differ at " << cellName(cell);
+            if (a.cellPatterns[size_t(cell)] != b.cellPatterns[size_t(cell)])
+                return ::testing::AssertionFailure() << "codes differ at " << cellName(cell);
+            for (int p = 0; p < 2; ++p)
+                if (a.cellLists[size_t(cell)][size_t(p)].category !=
+                    b.cellLists[size_t(cell)][size_t(p)].category)
+                    return ::testing::AssertionFailure()
+                           << "category of player " << p << " differs at " << cellName(cell);
+        }
+    if (a.listCount != b.listCount) return ::testing::AssertionFailure() << "list counts differ";
+    if (a.score != b.score)
+        return ::testing::AssertionFailure() << "score " << a.score << " vs " << b.score;
+    return ::testing::AssertionSuccess();
+}
+
+std::string boardText(const Position& position) {
+    std::ostringstream out;
+    for (int y = 0; y < N; ++y) {
+        for (int x = 0; x < N; ++x) out << ".XO?"[position.cellState(makeCell(x, y))];
+        out << '\n';
+    }
+    return out.str();
+}
+
+} // namespace vorlane::test
