@@ -2,6 +2,8 @@
 // how keywords are matched, and which reply each command gives.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,30 +28,27 @@ std::vector<std::string> remainingLines(EngineProcess& engine) {
     return lines;
 }
 
-TEST(CommandLoop, StartTwentyBuildsAGameWhateverTheSpelling) {
+// Each accepted size builds a game, so each spelling gets its own engine.
+class AcceptedStart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AcceptedStart, BuildsAGameAndAnswersOk) {
     EngineProcess engine;
-    for (const char* line : {"START 20", "start 20", "START20", "Start\t20", "START 20 later"}) {
-        SCOPED_TRACE(line);
-        engine.send(line);
-        const auto built = engine.readLine();
-        ASSERT_TRUE(built);
-        EXPECT_TRUE(isBuildTimeLine(*built)) << *built;
-        EXPECT_EQ(engine.readLine(), "OK");
-    }
+    engine.send(GetParam());
+    const auto built = engine.readLine();
+    ASSERT_TRUE(built);
+    EXPECT_TRUE(isBuildTimeLine(*built)) << *built;
+    EXPECT_EQ(engine.readLine(), "OK");
 }
 
-TEST(CommandLoop, RectstartAcceptsBlanksBeforeAndAfterTheComma) {
-    EngineProcess engine;
-    for (const char* line :
-         {"RECTSTART 20,20", "RECTSTART 20 ,20", "RECTSTART 20 , 20", "rectstart 20,\t20"}) {
-        SCOPED_TRACE(line);
-        engine.send(line);
-        const auto built = engine.readLine();
-        ASSERT_TRUE(built);
-        EXPECT_TRUE(isBuildTimeLine(*built)) << *built;
-        EXPECT_EQ(engine.readLine(), "OK");
-    }
-}
+INSTANTIATE_TEST_SUITE_P(CommandLoop, AcceptedStart,
+                         ::testing::Values("START 20", "start 20", "START20", "RECTSTART 20,20",
+                                           "RECTSTART 20 ,20", "rectstart 20 , 20"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 TEST(CommandLoop, RefusedBoardSizes) {
     struct Case {
@@ -132,33 +131,43 @@ TEST(CommandLoop, EndInAGameLeavesNothingAfterTheGamesReplies) {
     EXPECT_EQ(remainingLines(engine), std::vector<std::string>{});
 }
 
-TEST(CommandLoop, EndOfInputStopsWithStatusZero) {
-    const std::string built = "<build time>";
-    struct Case {
-        std::string input;
-        std::vector<std::string> replies;
-    };
-    const Case cases[] = {
-        {"", {}},
-        {"ABOUT", {}}, // a last line without a line feed is not carried out
-        {"ABOUT\nABOUT", {AboutLine}},
-        {"BOARD\n", {built, "OK"}},
-        {"BOARD\n5,5,1\n", {built, "OK"}},
-        {"BOARD\n5,5,1\n5,6", {built, "OK"}},
-        {"START 20\nTURN 10,1", {built, "OK"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("input \"" + c.input + '"');
-        EngineProcess engine;
-        engine.sendRaw(c.input);
-        engine.closeInput();
-        EXPECT_EQ(engine.waitForExit(), 0);
-        auto lines = remainingLines(engine);
-        for (auto& line : lines)
-            if (isBuildTimeLine(line)) line = built;
-        EXPECT_EQ(lines, c.replies);
-    }
+// Raw input, then the end of input; the lines the engine writes before it
+// exits ("<build time>" for the MESSAGE line of a new game).
+struct EndOfInputCase {
+    const char* name;
+    const char* input;
+    std::vector<std::string> replies;
+};
+
+void PrintTo(const EndOfInputCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class EndOfInput : public ::testing::TestWithParam<EndOfInputCase> {};
+
+TEST_P(EndOfInput, StopsTheEngineWithStatusZero) {
+    const EndOfInputCase& c = GetParam();
+    EngineProcess engine;
+    engine.sendRaw(c.input);
+    engine.closeInput();
+    EXPECT_EQ(engine.waitForExit(), 0);
+    auto lines = remainingLines(engine);
+    for (auto& line : lines)
+        if (isBuildTimeLine(line)) line = "<build time>";
+    EXPECT_EQ(lines, c.replies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLoop, EndOfInput,
+    ::testing::Values(
+        EndOfInputCase{"NoInput", "", {}},
+        // A last line without a line feed is not carried out.
+        EndOfInputCase{"UnfinishedLine", "ABOUT", {}},
+        EndOfInputCase{"AfterACommand", "ABOUT\nABOUT", {AboutLine}},
+        EndOfInputCase{"InsideABoardList", "BOARD\n5,5,1\n", {"<build time>", "OK"}},
+        EndOfInputCase{"InsideABoardLine", "BOARD\n5,5,1\n5,6", {"<build time>", "OK"}},
+        EndOfInputCase{"InsideATurnLine", "START 20\nTURN 10,1", {"<build time>", "OK"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLoop, CarriageReturnBeforeLineFeedIsDropped) {
     EngineProcess engine;

@@ -6,6 +6,7 @@
 // its replies reveal which cells are taken.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,10 @@ struct AutomaticStartCase {
     Lines replies; // after the build-time line and "OK", MESSAGE lines left out
 };
 
+void PrintTo(const AutomaticStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AutomaticStart : public ::testing::TestWithParam<AutomaticStartCase> {};
 
 TEST_P(AutomaticStart, BoardCommandStartsATwentyByTwentyGameFirst) {
@@ -289,6 +294,10 @@ struct RuleCase {
     std::vector<const char*> before; // START and INFO lines
     const char* move;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WinRule : public ::testing::TestWithParam<RuleCase> {};
 
