@@ -1,0 +1,186 @@
+#include "search/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/reply.h"
+#include "search/move_gen.h"
+#include "search/transposition.h"
+#include "support/board_diagram.h"
+#include "types.h"
+
+namespace vorlane {
+namespace {
+
+constexpr int Origin = 5;
+
+constexpr Cell at(int x, int y) {
+    return makeCell(Origin + x, Origin + y);
+}
+
+// X four with one open end at (5,0); O placed first, seven stones.
+const std::vector<std::string> EngineFour = {"OXXXX.", "......", "OO...."};
+
+struct Message {
+    int level, best, time;
+};
+
+class Worker : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (tableWritten) clearTranspositionTable();
+        tableWritten = true;
+        resetKillers();
+        replies = std::tmpfile();
+        ASSERT_NE(replies, nullptr);
+        setReplyStream(replies);
+    }
+    void TearDown() override {
+        setReplyStream(nullptr);
+        if (replies) std::fclose(replies);
+        resetKillers();
+    }
+
+    // A worker's copy of a game: its own snapshot of the board with the
+    // engine to move, and its own shared record.
+    static std::shared_ptr<Search> workerFor(const std::vector<std::string>& rows) {
+        auto search = std::make_shared<Search>(20, 0);
+        test::placeStones(*search->gamePosition,
+                          test::parseDiagram(test::Diagram{Origin, Origin, rows}));
+        setEngineToMove(*search->gamePosition);
+        return search;
+    }
+
+    // The MESSAGE lines written so far; anything else fails the test.
+    std::vector<Message> messages() {
+        std::vector<Message> result;
+        std::fflush(replies);
+        std::rewind(replies);
+        char text[256];
+        while (std::fgets(text, sizeof text, replies)) {
+            Message m{};
+            int used = 0;
+            if (std::sscanf(text, "MESSAGE pv level %d, best %d, time %d\n%n", &m.level, &m.best,
+                            &m.time, &used) == 3 &&
+                text[used] == '\0')
+                result.push_back(m);
+            else
+                ADD_FAILURE() << "unexpected reply: " << text;
+        }
+        return result;
+    }
+
+    // The table of a fresh process is already unwritten.
+    static inline bool tableWritten = false;
+    std::FILE* replies              = nullptr;
+};
+
+TEST_F(Worker, FiveInOneStopsAtDepthTwo) {
+    auto search          = workerFor(EngineFour);
+    SearchShared& shared = *search->shared;
+    searchWorker(search, 60000);
+
+    EXPECT_EQ(shared.stopFlag.load(), 1);
+    EXPECT_EQ(shared.finalBest.load(), at(5, 0));
+    EXPECT_TRUE(shared.workerDone.load());
+    const std::vector<Message> lines = messages();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, 1);
+    EXPECT_EQ(lines[0].best, DecisiveScore) << "a leaf evaluation, not yet decisive";
+    EXPECT_EQ(lines[1].level, 2);
+    EXPECT_EQ(lines[1].best, ScoreLimit - 1);
+    EXPECT_GE(lines[0].time, 0);
+    EXPECT_LE(lines[0].time, lines[1].time);
+    EXPECT_LT(lines[1].time, 60000);
+    EXPECT_EQ(search->gamePosition->stoneCount, 7) << "the snapshot is searched in copies";
+}
+
+TEST_F(Worker, EmptyBoardIsALossAtDepthOne) {
+    auto search          = workerFor({});
+    SearchShared& shared = *search->shared;
+    searchWorker(search, 60000);
+
+    EXPECT_EQ(shared.stopFlag.load(), 2);
+    EXPECT_EQ(shared.finalBest.load(), NoMove);
+    const std::vector<Message> lines = messages();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 1);
+    EXPECT_EQ(lines[0].best, -ScoreLimit);
+}
+
+TEST_F(Worker, NoAllowanceReportsOneDepthAndPublishesNothing) {
+    auto search          = workerFor(EngineFour);
+    SearchShared& shared = *search->shared;
+    searchWorker(search, -1000);
+
+    EXPECT_EQ(shared.stopFlag.load(), 0);
+    EXPECT_EQ(shared.finalBest.load(), NoMove);
+    EXPECT_EQ(shared.iterationBest.load(), NoMove);
+    const std::vector<Message> lines = messages();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, 1);
+    EXPECT_EQ(lines[0].best, DecisiveScore);
+}
+
+// The way the move decision uses a worker: a detached-style thread, and a
+// main thread that reads finalBest once it has seen the stop flag.
+TEST_F(Worker, StopFlagPublishesFinalBestToAnotherThread) {
+    auto search                         = workerFor(EngineFour);
+    std::shared_ptr<SearchShared> share = search->shared;
+    std::thread thread(searchWorker, std::move(search), 60000);
+    while (share->stopFlag.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    EXPECT_EQ(share->finalBest.load(std::memory_order_relaxed), at(5, 0));
+    thread.join();
+    EXPECT_EQ(share->stopFlag.load(), 1);
+}
+
+// Colours alternate through the tree by (firstPlayer + stoneCount) mod 2, so
+// the snapshot's parity must put the opponent to move after the engine's
+// root move, whoever placed the first stone and however many there are.
+TEST_F(Worker, SetEngineToMoveFixesTheParity) {
+    struct Case {
+        const char* name;
+        std::vector<test::Stone> stones;
+    };
+    const std::vector<test::Stone> four = {
+        {at(1, 0), 1}, {at(2, 0), 1}, {at(3, 0), 1}, {at(4, 0), 1}};
+    auto withFour = [&](std::vector<test::Stone> before, std::vector<test::Stone> after) {
+        std::vector<test::Stone> all = std::move(before);
+        all.insert(all.end(), four.begin(), four.end());
+        all.insert(all.end(), after.begin(), after.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"opponent first, even count",
+         withFour({{at(0, 0), 2}}, {{at(0, 2), 2}, {at(1, 2), 2}, {at(2, 2), 2}})},
+        {"opponent first, odd count", withFour({{at(0, 0), 2}}, {{at(0, 2), 2}, {at(1, 2), 2}})},
+        {"engine first, odd count", withFour({}, {{at(0, 0), 2}, {at(0, 2), 2}, {at(1, 2), 2}})},
+        {"engine first, even count",
+         withFour({}, {{at(0, 0), 2}, {at(0, 2), 2}, {at(1, 2), 2}, {at(2, 2), 2}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Position p = test::emptyPosition();
+        test::placeStones(p, c.stones);
+        setEngineToMove(p);
+        EXPECT_EQ(p.sideToMove, 0);
+
+        Position after = p;
+        after.setCell(at(9, 9), 1);
+        EXPECT_EQ(after.sideToMove, 1) << "the opponent answers the engine";
+        after.setCell(at(9, 10), 2);
+        EXPECT_EQ(after.sideToMove, 0);
+
+        Search search(5, 0); // only its ply and shared record are used
+        search.shared->deadline = 0;
+        PvLine line;
+        EXPECT_EQ(search.alphaBeta(p, 1, -ScoreLimit, ScoreLimit, line), DecisiveScore);
+    }
+}
+
+} // namespace
+} // namespace vorlane
