@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,23 @@ TEST_F(GameStateTest, OccupiedCellIsRefusedAndTheMoveStillComes) {
     EXPECT_EQ(request("PLAY 10,10"), (Lines{"ERROR my move [10,10]", "10,10"}));
     EXPECT_EQ(request("PLAY 0,0"), (Lines{"ERROR my move [0,0]", "0,0"}));
     EXPECT_EQ(request("TURN 0,1"), (Lines{"0,2"}));
+}
+
+TEST_F(GameStateTest, RefusedPlayLeavesTheOpponentsStone) {
+    // Were 5,5 turned into an engine stone, the engine would hold an open
+    // four and depth 1 would score the five at 5,4 or 5,9: 163840.
+    for (const char* cell : {"5,6", "5,7", "5,8"})
+        EXPECT_EQ(reply(std::string("PLAY ") + cell), cell);
+    EXPECT_EQ(request("TURN 5,5"), (Lines{"10,10"}));
+    EXPECT_EQ(request("PLAY 5,5"), (Lines{"ERROR my move [5,5]", "5,5"}));
+    engine.send("BEGIN");
+    const Lines lines = engine.readUntilMove();
+    ASSERT_EQ(lines.size(), 2u);
+    std::smatch m;
+    const std::regex depthOne(R"(MESSAGE pv level 1, best (-?\d+), time \d+)");
+    ASSERT_TRUE(std::regex_match(lines[0], m, depthOne)) << lines[0];
+    EXPECT_LT(std::stoi(m[1]), 163840);
+    EXPECT_EQ(lines[1], "0,0");
 }
 
 TEST_F(GameStateTest, TakebackRemovesEitherPlayersStone) {
