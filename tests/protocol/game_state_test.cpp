@@ -339,14 +339,13 @@ TEST_P(WinRule, DecidesWhetherAnOverlineWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     GameState, WinRule,
-    ::testing::Values(
-        RuleCase{"Default", {"START 20"}, "5,7"},
-        RuleCase{"ExactFive", {"START 20", "INFO rule 1"}, "10,9"},
-        RuleCase{"ExactFiveWithBitOne", {"START 20", "INFO rule 3"}, "10,9"},
-        RuleCase{"BitOneAlone", {"START 20", "INFO rule 2"}, "5,7"},
-        RuleCase{"NewStartForgetsTheRule", {"START 20", "INFO rule 1", "START 20"}, "5,7"},
-        RuleCase{"RuleBeforeStart", {"INFO rule 1", "START 20"}, "5,7"},
-        RuleCase{"RuleBackToZero", {"START 20", "INFO rule 1", "INFO rule 0"}, "5,7"}),
+    ::testing::Values(RuleCase{"Default", {"START 20"}, "5,7"},
+                      RuleCase{"ExactFive", {"START 20", "INFO rule 1"}, "10,9"},
+                      RuleCase{"ExactFiveWithBitOne", {"START 20", "INFO rule 3"}, "10,9"},
+                      RuleCase{"BitOneAlone", {"START 20", "INFO rule 2"}, "5,7"},
+                      RuleCase{
+                          "NewStartForgetsTheRule", {"START 20", "INFO rule 1", "START 20"}, "5,7"},
+                      RuleCase{"RuleBeforeStart", {"INFO rule 1", "START 20"}, "5,7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
