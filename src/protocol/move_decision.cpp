@@ -40,6 +40,9 @@ void abandonLastRequest(GameState& game) {
 }
 
 Cell chooseMove(GameState& game, int32_t budget) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    budget = std::min(budget, int32_t(0));
+#endif
     abandonLastRequest(game);
     const int64_t t0           = clockMs();
     const int64_t reserve      = game.firstTurn ? FirstMoveReserve : MoveReserve;

@@ -17,7 +17,12 @@ namespace vorlane {
 
 constexpr int64_t FirstMoveReserve = 4400;
 constexpr int64_t MoveReserve      = 500;
-constexpr int PollIntervalMs       = 80;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// The fuzzer runs thousands of inputs a second: no wait, and no budget.
+constexpr int PollIntervalMs = 1;
+#else
+constexpr int PollIntervalMs = 80;
+#endif
 
 // Chooses the engine's move and plays it.
 void takeTurn(GameState& game);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -22,7 +23,17 @@ TableGen::TableGen(int32_t size_, int32_t rule_) : size(size_), rule(rule_) {
 }
 
 std::shared_ptr<const TableGen> makeTableGen(int32_t size, int32_t rule) {
-    return std::make_shared<const TableGen>(size, rule);
+    // Tables are immutable and depend only on (size, exact-five or not): while
+    // one is still held (the last game's, or the other rule's during a rule
+    // change), a new game takes it instead of spending a build.
+    static std::mutex lock;
+    static std::weak_ptr<const TableGen> built[2][MaxBoardSide + 1];
+    std::lock_guard guard(lock);
+    std::weak_ptr<const TableGen>& slot = built[rule != 0][size];
+    if (auto tables = slot.lock(); tables && tables->rule == rule) return tables;
+    auto tables = std::make_shared<const TableGen>(size, rule);
+    slot        = tables;
+    return tables;
 }
 
 void TableGen::buildGeometry() {

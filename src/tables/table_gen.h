@@ -71,7 +71,8 @@ class TableGen {
     void buildPatterns();
 };
 
-// Tables are only ever held through shared ownership.
+// Tables are only ever held through shared ownership. Size 5..20. Tables
+// for the same size and rule that are still held elsewhere are shared.
 std::shared_ptr<const TableGen> makeTableGen(int32_t size, int32_t rule);
 
 } // namespace vorlane

@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes as the manager's input to the real command loop and
+// game state, in-process. END and the end of input return from the loop
+// instead of ending the process, and move requests get no time budget.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "protocol/command_loop.h"
+#include "protocol/move_decision.h"
+#include "protocol/reply.h"
+#include "tables/table_gen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Held for the whole run, so games share tables instead of rebuilding them.
+    static const auto rule0      = vorlane::makeTableGen(20, 0);
+    static const auto rule1      = vorlane::makeTableGen(20, 1);
+    static std::FILE* const sink = [] {
+        std::FILE* f = std::fopen("/dev/null", "w");
+        vorlane::setReplyStream(f);
+        return f;
+    }();
+    (void)sink;
+
+    std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
+    if (!in) return 0;
+    vorlane::GameState game;
+    vorlane::runCommandLoop(in, game);
+    vorlane::abandonLastRequest(game);
+    std::fclose(in);
+    return 0;
+}
