@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@ using test::Diagram;
 
 constexpr int Origin = 5;
 
-constexpr Cell at(int x, int y) {
-    return makeCell(Origin + x, Origin + y);
+// shift moves a diagram along x, so that the cases of one table search
+// positions of different keys and need no cleared table between them.
+constexpr Cell at(int x, int y, int shift = 0) {
+    return makeCell(Origin + shift + x, Origin + y);
 }
 
-Position board(std::vector<std::string> rows, int toMove = -1) {
-    return test::positionFrom(Diagram{Origin, Origin, std::move(rows)}, 0, toMove);
+Position board(std::vector<std::string> rows, int toMove = -1, int shift = 0) {
+    return test::positionFrom(Diagram{Origin + shift, Origin, std::move(rows)}, 0, toMove);
 }
 
 // X to move with one cell, (5,0), that makes five.
@@ -163,8 +166,6 @@ TEST_F(AlphaBeta, PastTheDeadlineTheRootRecordsNothing) {
 TEST_F(AlphaBeta, SearchLeavesThePositionAsItFoundIt) {
     for (int depth : {1, 2, 3}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
-        freshTable();
-        resetKillers();
         Position p          = board(Middle, 0);
         const Position copy = p;
         run(p, depth);
@@ -185,11 +186,12 @@ TEST_F(AlphaBeta, CutoffStoresALowerBoundAndMakesAKiller) {
     };
     const Case cases[] = {{300, 301, 300}, {NoMove, 301, 301}, {NoMove, NoMove, NoMove}};
     constexpr int Ply  = 5;
-    for (const Case& c : cases) {
+    for (int shift = 0; shift < int(std::size(cases)); ++shift) {
+        const Case& c = cases[shift];
         SCOPED_TRACE("old killers " + std::to_string(c.oldFirst) + "," +
                      std::to_string(c.oldSecond));
-        freshTable();
-        Position p = board(EngineFour, 0);
+        Position p      = board(EngineFour, 0, shift);
+        const Cell five = at(5, 0, shift);
         firstKiller[Ply].store(c.oldFirst);
         secondKiller[Ply].store(c.oldSecond);
         search.ply  = Ply;
@@ -197,13 +199,13 @@ TEST_F(AlphaBeta, CutoffStoresALowerBoundAndMakesAKiller) {
         EXPECT_EQ(run(p, 1, -10, 10), DecisiveScore);
         EXPECT_EQ(search.ply, Ply);
         EXPECT_EQ(line.length, 3) << "a cut-off leaves the caller's line";
-        EXPECT_EQ(firstKiller[Ply].load(), at(5, 0));
+        EXPECT_EQ(firstKiller[Ply].load(), five);
         EXPECT_EQ(secondKiller[Ply].load(), c.newSecond);
         EXPECT_EQ(iterationBest(), NoMove) << "only the root records";
 
         int16_t move = 0;
         EXPECT_EQ(ttProbe(0, 10, p.hash, 1, move), DecisiveScore);
-        EXPECT_EQ(move, at(5, 0));
+        EXPECT_EQ(move, five);
         EXPECT_EQ(ttProbe(0, DecisiveScore, p.hash, 1, move), ProbeNoCutoff) << "a lower bound";
     }
 }
@@ -235,12 +237,12 @@ TEST_F(AlphaBeta, UsableEntryIsReturned) {
         {"root in time", 0, true, true},
         {"root past the deadline", 0, false, false},
     };
-    for (const Case& c : cases) {
+    for (int shift = 0; shift < int(std::size(cases)); ++shift) {
+        const Case& c = cases[shift];
         SCOPED_TRACE(c.name);
-        freshTable();
         resetKillers();
-        Position p            = board(Middle, 0);
-        const Cell remembered = at(1, 0);
+        Position p            = board(Middle, 0, shift);
+        const Cell remembered = at(1, 0, shift);
         ASSERT_TRUE(p.isEmpty(remembered));
         ttStore(Exact, 777, p.hash, 3, int16_t(c.ply), remembered);
         search.ply              = c.ply;
@@ -262,13 +264,13 @@ TEST_F(AlphaBeta, OccupiedHashMoveIsSkipped) {
         int16_t storedDepth; // 5: a usable score; 0: too shallow, only the move
     };
     const Case cases[] = {{"usable entry", 5}, {"shallow entry", 0}};
-    for (const Case& c : cases) {
+    for (int shift = 0; shift < int(std::size(cases)); ++shift) {
+        const Case& c = cases[shift];
         SCOPED_TRACE(c.name);
-        freshTable();
         resetKillers();
-        Position p          = board(Middle, 0);
+        Position p          = board(Middle, 0, shift);
         const Position copy = p;
-        const Cell occupied = at(3, 1);
+        const Cell occupied = at(3, 1, shift);
         ASSERT_FALSE(p.isEmpty(occupied));
         ttStore(Exact, 4242, p.hash, c.storedDepth, 0, occupied);
 

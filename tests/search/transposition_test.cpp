@@ -12,12 +12,10 @@
 namespace vorlane {
 namespace {
 
-// Each test works in buckets of its own, so the table is cleared once per
-// program rather than once per test (a clear rewrites some 160 MiB).
-class TranspositionTable : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { clearTranspositionTable(); }
-};
+// Each test works in buckets of its own (1000 and up), so the tests stay
+// independent without clearing the table (a clear rewrites some 160 MiB);
+// buckets 0 and 626..627 are left to the cleared-table test.
+class TranspositionTable : public ::testing::Test {};
 
 // A key in the given bucket (low 22 bits) with distinct upper bits.
 constexpr uint64_t keyIn(uint64_t bucket, uint64_t upper) {
@@ -37,7 +35,6 @@ Probe probe(uint64_t key, int16_t depth = 0, int32_t alpha = -ScoreLimit,
 }
 
 TEST_F(TranspositionTable, ClearedTableBelongsOnlyToKey626) {
-    clearTranspositionTable();
     struct Case {
         uint64_t key;
         int16_t depth;
@@ -55,12 +52,23 @@ TEST_F(TranspositionTable, ClearedTableBelongsOnlyToKey626) {
         {keyIn(0, 5), 0, ProbeMiss, -1},
         {627, 0, ProbeMiss, -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("key " + std::to_string(c.key) + " depth " + std::to_string(c.depth));
-        const Probe p = probe(c.key, c.depth);
-        EXPECT_EQ(p.result, c.result);
-        EXPECT_EQ(p.move, c.move);
-    }
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("key " + std::to_string(c.key) + " depth " + std::to_string(c.depth));
+            const Probe p = probe(c.key, c.depth);
+            EXPECT_EQ(p.result, c.result);
+            EXPECT_EQ(p.move, c.move);
+        }
+    };
+    // The zero-filled table of a new process already reads as cleared.
+    check("as the process starts");
+    ttStore(LowerBound, 55, 0, 3, 1, 9);
+    ttStore(Exact, 66, 626, 4, 2, 8);
+    ttStore(Exact, 77, keyIn(627, 3), 5, 0, 7);
+    ASSERT_EQ(probe(0).move, 9);
+    clearTranspositionTable();
+    check("after clearTranspositionTable");
 }
 
 // ---- slot replacement -----------------------------------------------------
