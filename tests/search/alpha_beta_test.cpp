@@ -233,7 +233,8 @@ TEST_F(AlphaBeta, UsableEntryIsReturned) {
         bool returned;
     };
     const Case cases[] = {
-        {"inner node", 2, true, true},
+        {"first ply", 1, true, true},
+        {"inner node", 2, false, true},
         {"root in time", 0, true, true},
         {"root past the deadline", 0, false, false},
     };
