@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,8 +53,20 @@ EngineProcess::EngineProcess(const char* path) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    char* argv[]    = {const_cast<char*>(path), nullptr};
-    const int error = ::posix_spawn(&pid_, path, &actions, nullptr, argv, environ);
+    // VORLANE_ENGINE_COMMAND runs another build of the engine instead, such
+    // as the Windows one under Wine: "/usr/lib/wine/wine64 pbrain-vorlane.exe".
+    std::vector<std::string> words;
+    if (const char* command = std::getenv("VORLANE_ENGINE_COMMAND"); command && *command) {
+        std::istringstream in(command);
+        for (std::string word; in >> word;) words.push_back(word);
+        windowsLineEnds_ = true;
+    } else {
+        words.emplace_back(path);
+    }
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int error = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -106,6 +122,8 @@ std::optional<std::string> EngineProcess::readLine(std::chrono::milliseconds tim
         const size_t end = pending_.find('\n');
         if (end != std::string::npos) {
             std::string line = pending_.substr(0, end);
+            // A Windows build ends its lines with CR LF, which managers read as one line end.
+            if (windowsLineEnds_ && !line.empty() && line.back() == '\r') line.pop_back();
             pending_.erase(0, end + 1);
             lastLineAt_ = Clock::now();
             return line;

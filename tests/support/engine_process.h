@@ -49,6 +49,9 @@ class EngineProcess {
     // build-time MESSAGE line and "OK".
     bool startGame();
 
+    // The engine's process id.
+    pid_t pid() const { return pid_; }
+
     // True once the engine has closed its standard output.
     bool outputClosed() const { return outputClosed_; }
 
@@ -62,10 +65,11 @@ class EngineProcess {
   private:
     using Clock = std::chrono::steady_clock;
 
-    pid_t pid_         = -1;
-    int toEngine_      = -1;
-    int fromEngine_    = -1;
-    bool outputClosed_ = false;
+    pid_t pid_            = -1;
+    int toEngine_         = -1;
+    int fromEngine_       = -1;
+    bool outputClosed_    = false;
+    bool windowsLineEnds_ = false;
     std::optional<int> exitStatus_;
     std::string pending_; // bytes read but not yet returned as a line
     Clock::time_point sentAt_{};
