@@ -6,18 +6,23 @@
 // of scores and moves) must not change with any optimisation.
 //
 //   vorlane-bench [depth]        (default 8)
+//   vorlane-bench timing [s]     per position, the time each depth takes, up
+//                                to depth 10 or s seconds (default 25); no
+//                                signature, as the depths reached vary
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "search/move_gen.h"
 #include "search/search.h"
 #include "search/transposition.h"
 #include "search/worker.h"
 #include "search/zobrist.h"
+#include "tables/table_gen.h"
 
 namespace {
 
@@ -87,9 +92,12 @@ struct Result {
     Cell move;
     uint64_t nodes;
     double ms;
+    std::vector<double> depthMs; // time from the start to the end of each depth
 };
 
-Result searchPosition(const BenchPosition& bench, const std::string& stones, int depth) {
+// Searches depth 1, 2, ... up to depth, or until timeLimitMs has passed.
+Result searchPosition(const BenchPosition& bench, const std::string& stones, int depth,
+                      double timeLimitMs = std::numeric_limits<double>::infinity()) {
     clearTranspositionTable();
     keyGenerator = KeyGenerator{};
     Search search(20, bench.rule);
@@ -102,30 +110,64 @@ Result searchPosition(const BenchPosition& bench, const std::string& stones, int
     search.shared->deadline.store(std::numeric_limits<int64_t>::max());
 
     const auto start = std::chrono::steady_clock::now();
-    Result result{0, NoMove, 0, 0};
-    for (int d = 1; d <= depth; ++d) {
+    Result result{0, NoMove, 0, 0, {}};
+    for (int d = 1; d <= depth && result.ms < timeLimitMs; ++d) {
         search.shared->iterationBest.store(NoMove);
         PvLine root;
         search.ply = 0;
         Position position(board);
         result.score = search.alphaBeta(position, d, -ScoreLimit, ScoreLimit, root);
         result.move  = search.shared->iterationBest.load();
+        result.ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        result.depthMs.push_back(result.ms);
         if (result.score > DecisiveScore || result.score < -DecisiveScore) break;
     }
     result.nodes = search.nodes;
-    result.ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
 
 } // namespace
 
+// The deepest depth that ended within the given time.
+int deepestWithin(const Result& r, double ms) {
+    int deepest = 0;
+    for (size_t d = 0; d < r.depthMs.size(); ++d)
+        if (r.depthMs[d] <= ms) deepest = int(d + 1);
+    return deepest;
+}
+
+int timing(double seconds) {
+    const auto tables0 = makeTableGen(20, 0), tables1 = makeTableGen(20, 1);
+    for (const BenchPosition& bench : Suite) {
+        const std::string stones = bench.stones ? bench.stones : nearFullBoard();
+        const Result r           = searchPosition(bench, stones, MaxDepth, seconds * 1000);
+        std::printf(
+            "%-12s nodes/s %9.0f  within 5 s: depth %2d  within 25 s: depth %2d  depth times (ms):",
+            bench.name, r.ms > 0 ? double(r.nodes) * 1000.0 / r.ms : 0.0, deepestWithin(r, 5000),
+            deepestWithin(r, 25000));
+        double previous = 0;
+        for (double ms : r.depthMs) {
+            std::printf(" %.0f", ms - previous);
+            previous = ms;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "timing")
+        return timing(argc > 2 ? std::atof(argv[2]) : 25);
     const int depth = argc > 1 ? std::atoi(argv[1]) : 8;
     if (depth < 1 || depth > MaxDepth) {
         std::fprintf(stderr, "usage: vorlane-bench [depth 1..%d]\n", MaxDepth);
         return 2;
     }
+    // Held for the whole run, so that each position's search shares them.
+    const auto tables0 = makeTableGen(20, 0), tables1 = makeTableGen(20, 1);
     uint64_t totalNodes = 0, checksum = 0;
     double totalMs = 0;
     for (const BenchPosition& bench : Suite) {

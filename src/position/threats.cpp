@@ -152,8 +152,9 @@ void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
                             size_t(run));
         });
         LineCodes& stored = lineCodes[size_t(slot.line)][size_t(player)];
-        // The other player's stones are marked whether or not their code changed.
-        uint32_t marked     = changedCodes(stored, fresh) | blocking;
+        // Only cells whose code changed are marked: a cell with unchanged codes
+        // keeps its category, so re-classifying it could change nothing.
+        uint32_t marked     = changedCodes(stored, fresh);
         stored              = fresh;
         const int codeIndex = player * 4 + direction;
         while (marked) {
