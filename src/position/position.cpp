@@ -61,7 +61,7 @@ void Position::setTables(std::shared_ptr<const TableGen> newTables) {
     // later re-scan would never revisit them: re-scan and re-classify all now.
     for (int d = 0; d < 4; ++d)
         for (int16_t start : tables->lineStart[d])
-            updateLine(start, tables->cellLines[size_t(start)][d], d);
+            scanLine(start, tables->cellLines[size_t(start)][d], d, -1);
     for (int player = 0; player < 2; ++player)
         for (int x = 0; x < size; ++x)
             for (int y = 0; y < size; ++y) markDirty(player, makeCell(x, y));

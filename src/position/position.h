@@ -75,7 +75,11 @@ class Position {
     std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> dirty{};
 
   private:
+    // Re-reads the codes of the segments around the changed cell.
     void updateLine(Cell cell, const LineSlot& slot, int direction);
+    // Re-reads the codes of the line that starts at start, around position
+    // `around` or, with around < 0, of the whole line.
+    void scanLine(int start, const LineSlot& slot, int direction, int around);
     // Starts loading the pattern entries that updateLine will read.
     void prefetchLine(const LineSlot& slot) const;
     void reclassify();

@@ -84,20 +84,35 @@ struct LineStones {
     }
 };
 
-// Calls f(first, run) for each segment of a player's line: the stretches
-// between the blocking stones.
-template <typename F> inline void forEachSegment(uint32_t blocking, int length, F&& f) {
-    int m = 0;
-    while (m < length) {
+// Calls f(first, run) for each segment of a player's line within [from, to):
+// the stretches between the blocking stones.
+template <typename F> inline void forEachSegment(uint32_t blocking, int from, int to, F&& f) {
+    int m = from;
+    while (m < to) {
         if (blocking >> m & 1) {
             ++m;
             continue;
         }
         const uint32_t ahead = blocking >> m;
-        const int run        = ahead ? std::countr_zero(ahead) : length - m;
+        const int run        = ahead ? std::min(std::countr_zero(ahead), to - m) : to - m;
         f(m, run);
         m += run;
     }
+}
+
+// The positions [from, to) whose codes a change at position `around` can
+// touch: from the nearest blocking stone before it to the nearest after it,
+// not counting a blocking stone at `around` itself (a stone placed there
+// splits that stretch; one removed joins it). Other segments keep their
+// stones and length, and so their codes. around < 0: the whole line.
+inline void affectedRange(uint32_t blocking, int around, int length, int& from, int& to) {
+    from = 0;
+    to   = length;
+    if (around < 0) return;
+    const uint32_t below = blocking & ((1u << around) - 1);
+    const uint32_t above = blocking >> (around + 1);
+    if (below) from = 32 - std::countl_zero(below);
+    if (above) to = around + 1 + std::countr_zero(above);
 }
 
 // One bit per position whose code differs.
@@ -123,35 +138,45 @@ void Position::prefetchLine(const LineSlot& slot) const {
     const int length = slot.position + slot.cellsAfter + 1;
     const LineStones stones(lines[size_t(slot.line)]);
     const TableGen& t = *tables;
-    for (int player = 0; player < 2; ++player)
-        forEachSegment(stones.of[1 - player], length, [&](int first, int run) {
+    for (int player = 0; player < 2; ++player) {
+        const uint32_t blocking = stones.of[1 - player];
+        int from, to;
+        affectedRange(blocking, slot.position, length, from, to);
+        forEachSegment(blocking, from, to, [&](int first, int run) {
             if (run < 5) return;
             const char* entry = reinterpret_cast<const char*>(
                 &t.entry(run, (stones.of[player] >> first) & ((1u << run) - 1)));
             __builtin_prefetch(entry);
             __builtin_prefetch(entry + sizeof(PatternEntry) - 1);
         });
+    }
 }
 
 void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
+    scanLine(cell - slot.position * slot.step, slot, direction, slot.position);
+}
+
+void Position::scanLine(int start, const LineSlot& slot, int direction, int around) {
     const int length = slot.position + slot.cellsAfter + 1;
     const int step   = slot.step;
-    const int start  = cell - slot.position * step;
     const LineStones stones(lines[size_t(slot.line)]);
     const TableGen& t = *tables;
 
     for (int player = 0; player < 2; ++player) {
         const uint32_t own = stones.of[player], blocking = stones.of[1 - player];
+        int from, to;
+        affectedRange(blocking, around, length, from, to);
         // The line's new codes for this player, position by position: the
         // entries of the segments of five or more, zero elsewhere.
-        LineCodes fresh{};
-        forEachSegment(blocking, length, [&](int first, int run) {
+        LineCodes& stored = lineCodes[size_t(slot.line)][size_t(player)];
+        LineCodes fresh   = stored;
+        std::memset(&fresh[size_t(from)], 0, size_t(to - from));
+        forEachSegment(blocking, from, to, [&](int first, int run) {
             if (run >= 5)
                 std::memcpy(&fresh[size_t(first)],
                             t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data(),
                             size_t(run));
         });
-        LineCodes& stored = lineCodes[size_t(slot.line)][size_t(player)];
         // Only cells whose code changed are marked: a cell with unchanged codes
         // keeps its category, so re-classifying it could change nothing.
         uint32_t marked     = changedCodes(stored, fresh);
