@@ -115,13 +115,13 @@ inline void affectedRange(uint32_t blocking, int around, int length, int& from, 
     if (above) to = around + 1 + std::countr_zero(above);
 }
 
-// One bit per position whose code differs.
-inline uint32_t changedCodes(const LineCodes& a, const LineCodes& b) {
+// One bit per position (of 20) whose code differs.
+inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 #ifdef __SSE2__
-    const __m128i a0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
-    const __m128i b0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data()));
-    const __m128i a1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + 16));
-    const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + 16));
+    const __m128i a0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i b0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i a1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
+    const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
     const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
                            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16;
     return ~equal & 0xFFFFF;
@@ -166,27 +166,30 @@ void Position::scanLine(int start, const LineSlot& slot, int direction, int arou
         const uint32_t own = stones.of[player], blocking = stones.of[1 - player];
         int from, to;
         affectedRange(blocking, around, length, from, to);
-        // The line's new codes for this player, position by position: the
-        // entries of the segments of five or more, zero elsewhere.
-        LineCodes& stored = lineCodes[size_t(slot.line)][size_t(player)];
-        LineCodes fresh   = stored;
-        std::memset(&fresh[size_t(from)], 0, size_t(to - from));
+        // The new codes of the affected stretch, position by position: the
+        // entries of its segments of five or more, zero elsewhere. Whole
+        // 20-byte entries are copied in ascending order: an entry's zero tail
+        // lands on blocking stones, short segments or the next segment (which
+        // overwrites it), or outside the stretch, which is not taken.
+        alignas(16) int8_t fresh[52] = {};
         forEachSegment(blocking, from, to, [&](int first, int run) {
             if (run >= 5)
-                std::memcpy(&fresh[size_t(first)],
+                std::memcpy(&fresh[first],
                             t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data(),
-                            size_t(run));
+                            sizeof(PatternEntry));
         });
+        LineCodes& stored = lineCodes[size_t(slot.line)][size_t(player)];
         // Only cells whose code changed are marked: a cell with unchanged codes
         // keeps its category, so re-classifying it could change nothing.
-        uint32_t marked     = changedCodes(stored, fresh);
-        stored              = fresh;
+        uint32_t marked =
+            changedCodes(stored.data(), fresh) & (((1u << to) - 1) & ~((1u << from) - 1));
         const int codeIndex = player * 4 + direction;
         while (marked) {
             const int m = std::countr_zero(marked);
             marked &= marked - 1;
             const int at                                = start + m * step;
-            cellPatterns[size_t(at)][size_t(codeIndex)] = fresh[size_t(m)];
+            stored[size_t(m)]                           = fresh[m];
+            cellPatterns[size_t(at)][size_t(codeIndex)] = fresh[m];
             markDirty(player, at);
         }
     }
