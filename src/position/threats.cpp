@@ -170,8 +170,9 @@ void Position::scanLine(int start, const LineSlot& slot, int direction, int arou
         // entries of its segments of five or more, zero elsewhere. Whole
         // 20-byte entries are copied in ascending order: an entry's zero tail
         // lands on blocking stones, short segments or the next segment (which
-        // overwrites it), or outside the stretch, which is not taken.
-        alignas(16) int8_t fresh[52] = {};
+        // overwrites it), or outside the stretch, which is not taken. Room for
+        // an entry copied at the last possible segment start (15).
+        alignas(16) int8_t fresh[40] = {};
         forEachSegment(blocking, from, to, [&](int first, int run) {
             if (run >= 5)
                 std::memcpy(&fresh[first],
