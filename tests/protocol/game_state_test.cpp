@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -134,10 +133,9 @@ TEST_F(GameStateTest, RefusedPlayLeavesTheOpponentsStone) {
     engine.send("BEGIN");
     const Lines lines = engine.readUntilMove();
     ASSERT_EQ(lines.size(), 2u);
-    std::smatch m;
-    const std::regex depthOne(R"(MESSAGE pv level 1, best (-?\d+), time \d+)");
-    ASSERT_TRUE(std::regex_match(lines[0], m, depthOne)) << lines[0];
-    EXPECT_LT(std::stoi(m[1]), 163840);
+    const auto depthOne = depthLineOf(lines[0]);
+    ASSERT_TRUE(depthOne && depthOne->first == 1) << lines[0];
+    EXPECT_LT(depthOne->second, 163840);
     EXPECT_EQ(lines[1], "0,0");
 }
 

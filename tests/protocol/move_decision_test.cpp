@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,15 +17,6 @@ namespace vorlane::test {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-const std::regex PvLine(R"(MESSAGE pv level (\d+), best (-?\d+), time \d+)");
-
-// The level and score of a search MESSAGE line, or nothing.
-std::optional<std::pair<int, int>> pvOf(const std::string& line) {
-    std::smatch m;
-    if (!std::regex_match(line, m, PvLine)) return std::nullopt;
-    return std::pair{std::stoi(m[1]), std::stoi(m[2])};
-}
 
 // Sends commands and reads everything they produce, up to the reply of an
 // ABOUT sent after them.
@@ -47,7 +37,7 @@ TEST(MoveDecision, EmptyBoardGivesUpAtDepthOneAndPlaysTheCentre) {
     engine.send("BEGIN");
     const Lines lines = engine.readUntilMove();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(pvOf(lines[0]), (std::pair{1, -1310720})) << lines[0];
+    EXPECT_EQ(depthLineOf(lines[0]), (std::pair{1, -1310720})) << lines[0];
     EXPECT_EQ(lines[1], "10,10");
     // One 80 ms poll, not the 5600 ms deadline.
     EXPECT_GE(engine.replyMs(), 70);
@@ -118,8 +108,8 @@ TEST_P(WinningMove, IsPlayedAsSoonAsDepthTwoSeesTheWin) {
     engine.sendRaw(boardCommand(c.stones));
     const Lines lines = engine.readUntilMove();
     ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(pvOf(lines[0]), (std::pair{1, 163840})) << lines[0];
-    EXPECT_EQ(pvOf(lines[1]), (std::pair{2, 1310719})) << lines[1];
+    EXPECT_EQ(depthLineOf(lines[0]), (std::pair{1, 163840})) << lines[0];
+    EXPECT_EQ(depthLineOf(lines[1]), (std::pair{2, 1310719})) << lines[1];
     EXPECT_EQ(lines[2], c.move);
     // Well before the deadline 5600 ms away.
     EXPECT_LT(engine.replyMs(), 4000);
@@ -165,14 +155,14 @@ TEST_P(Block, StopsTheOpponentsFive) {
 
     // One MESSAGE line per finished depth, numbered from 1, before the move.
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        const auto pv = pvOf(lines[i]);
+        const auto pv = depthLineOf(lines[i]);
         ASSERT_TRUE(pv) << lines[i];
         EXPECT_EQ(pv->first, int(i) + 1);
     }
     // A worker still finishing its depth may write after the move; its
     // lines stay whole and the engine keeps answering.
     for (const std::string& line : sendAndDrain(engine, "TAKEBACK " + lines.back() + '\n'))
-        EXPECT_TRUE(line == "OK" || pvOf(line)) << line;
+        EXPECT_TRUE(line == "OK" || depthLineOf(line)) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorlane::test {
@@ -78,6 +79,10 @@ class EngineProcess {
 
 // True for a move line: two decimal numbers and one comma, nothing else.
 bool isMoveLine(std::string_view line);
+
+// The level and score of a search line "MESSAGE pv level L, best S, time T"
+// (exactly that form, decimal numbers), or nothing.
+std::optional<std::pair<int, int>> depthLineOf(std::string_view line);
 
 // True for the build-time line of a new game: "MESSAGE" and a number.
 bool isBuildTimeLine(std::string_view line);
