@@ -112,11 +112,7 @@ Result searchPosition(const BenchPosition& bench, const std::string& stones, int
     const auto start = std::chrono::steady_clock::now();
     Result result{0, NoMove, 0, 0, {}};
     for (int d = 1; d <= depth && result.ms < timeLimitMs; ++d) {
-        search.shared->iterationBest.store(NoMove);
-        PvLine root;
-        search.ply = 0;
-        Position position(board);
-        result.score = search.alphaBeta(position, d, -ScoreLimit, ScoreLimit, root);
+        result.score = searchIteration(search, d);
         result.move  = search.shared->iterationBest.load();
         result.ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -12,6 +12,15 @@ void setEngineToMove(Position& snapshot) {
     snapshot.sideToMove  = 0;
 }
 
+int32_t searchIteration(Search& search, int depth) {
+    search.shared->iterationBest.store(NoMove, std::memory_order_relaxed);
+    PvLine root;
+    root.length = 0;
+    search.ply  = 0;
+    Position position(*search.gamePosition);
+    return search.alphaBeta(position, depth, -ScoreLimit, ScoreLimit, root);
+}
+
 void searchWorker(std::shared_ptr<Search> search, int64_t allowance) {
     SearchShared& shared      = *search->shared;
     const int64_t start       = clockMs();
@@ -19,12 +28,7 @@ void searchWorker(std::shared_ptr<Search> search, int64_t allowance) {
     shared.deadline.store(ownDeadline, std::memory_order_relaxed);
 
     for (int depth = 1; depth <= MaxDepth; ++depth) {
-        shared.iterationBest.store(NoMove, std::memory_order_relaxed);
-        PvLine root;
-        root.length = 0;
-        search->ply = 0;
-        Position position(*search->gamePosition);
-        const int32_t score = search->alphaBeta(position, depth, -ScoreLimit, ScoreLimit, root);
+        const int32_t score = searchIteration(*search, depth);
         if (shared.abandoned.load(std::memory_order_relaxed)) break;
 
         replyLine("MESSAGE pv level %d, best %d, time %d", depth, score, int(clockMs() - start));

@@ -16,6 +16,10 @@ namespace vorlane {
 // allowance: milliseconds from the worker's start to its deadline.
 void searchWorker(std::shared_ptr<Search> search, int64_t allowance);
 
+// One iteration of the worker: a fresh copy of the search's board searched to
+// depth over the full window from the root; returns the root score.
+int32_t searchIteration(Search& search, int depth);
+
 // Puts the engine to move at the root of a board snapshot, whatever order
 // its stones came in, so that colours alternate correctly through the tree.
 void setEngineToMove(Position& snapshot);
