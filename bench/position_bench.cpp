@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "position/position.h"
+#include "position/zobrist.h"
 #include "search/move_gen.h"
-#include "search/zobrist.h"
 #include "tables/table_gen.h"
 
 namespace {
@@ -41,7 +41,7 @@ void placeAndRemove(benchmark::State& state) {
     int i           = 0;
     for (auto _ : state) {
         const Cell cell = moves[size_t(i)];
-        benchmark::DoNotOptimize(position.setCell(cell, position.sideToMove + 1));
+        benchmark::DoNotOptimize(position.setCell(cell, position.sideToMove() + 1));
         benchmark::DoNotOptimize(position.setCell(cell, 0));
         if (++i == count) i = 0;
     }
@@ -64,7 +64,7 @@ void copyPosition(benchmark::State& state) {
     const Position position = positionOf(MiddleGames[1]);
     for (auto _ : state) {
         Position copy(position);
-        benchmark::DoNotOptimize(copy.hash);
+        benchmark::DoNotOptimize(copy.hash());
     }
 }
 BENCHMARK(copyPosition);

@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "position/position.h"
+#include "position/zobrist.h"
 #include "search/move_gen.h"
 #include "search/search.h"
 #include "search/transposition.h"
 #include "search/worker.h"
-#include "search/zobrist.h"
 #include "tables/table_gen.h"
 
 namespace {
@@ -100,13 +101,13 @@ Result searchPosition(const BenchPosition& bench, const std::string& stones, int
                       double timeLimitMs = std::numeric_limits<double>::infinity()) {
     clearTranspositionTable();
     keyGenerator = KeyGenerator{};
-    Search search(20, bench.rule);
-    Position& board = *search.gamePosition;
+    Position board(makeTableGen(20, bench.rule), initZobristKeys());
+    resetKillers();
     std::istringstream in(stones);
     int x, y, who;
     char comma;
     while (in >> x >> comma >> y >> comma >> who) board.setCell(makeCell(x, y), who);
-    setEngineToMove(board);
+    Search search(board, std::make_shared<SearchShared>());
     search.shared->deadline.store(std::numeric_limits<int64_t>::max());
 
     const auto start = std::chrono::steady_clock::now();

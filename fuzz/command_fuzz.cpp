@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "protocol/command_loop.h"
-#include "protocol/move_decision.h"
 #include "protocol/reply.h"
 #include "tables/table_gen.h"
 
@@ -25,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!in) return 0;
     vorlane::GameState game;
     vorlane::runCommandLoop(in, game);
-    vorlane::abandonLastRequest(game);
+    game.abandonLastRequest();
     std::fclose(in);
     return 0;
 }

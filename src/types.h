@@ -14,8 +14,14 @@ using Cell = int16_t;
 constexpr Cell NoMove      = -1;
 constexpr int CellStride   = 32;
 constexpr int MaxBoardSide = 20;
-constexpr int BoardCells   = (MaxBoardSide - 1) * CellStride + MaxBoardSide; // 628
 constexpr int MaxMoves     = 400;
+
+// How many index values the cells of a board of the given side use: the
+// last cell, (side - 1, side - 1), is the highest.
+constexpr int cellIndexCount(int side) {
+    return (side - 1) * CellStride + side;
+}
+constexpr int BoardCells = cellIndexCount(MaxBoardSide); // 628
 
 // Score scale: search window and loss values, decisive threshold.
 constexpr int32_t ScoreLimit    = 1310720;

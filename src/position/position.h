@@ -4,11 +4,17 @@
 // with the Zobrist hash, the stone count and the side to move. Every setCell
 // also keeps the threat bookkeeping (per-cell pattern codes, threat
 // categories and intrusive threat lists for both players) and the static
-// score up to date. setCell allocates nothing; a copy is a few flat arrays.
+// score up to date. The state is private so that these always agree: only
+// setCell, setTables and setEngineToMove change it, and the accessors are
+// inline reads that cost nothing.
 //
-// A Position is used by one thread at a time: the game's by the main
-// thread, each worker's copy by its worker. The tables and keys it points to
-// are immutable and shared.
+// Cost: setCell re-reads the segments around the cell on its four lines and
+// re-files only the cells whose codes changed; it allocates nothing. A copy
+// is a few flat arrays.
+//
+// A Position is used by one thread at a time: the game's board by the main
+// thread, a search's snapshot and its copies by that search's worker. The
+// tables and keys it points to are immutable and shared.
 #pragma once
 
 #include <array>
@@ -16,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "search/zobrist.h"
+#include "position/zobrist.h"
 #include "tables/table_gen.h"
 #include "types.h"
 
@@ -24,8 +30,8 @@ namespace vorlane {
 
 // One cell's place in the threat list of one player.
 struct CellListEntry {
-    int16_t prev     = -1;
-    int16_t next     = -1;
+    int16_t prev     = NoMove;
+    int16_t next     = NoMove;
     uint8_t category = Unlisted;
 };
 
@@ -42,37 +48,58 @@ class Position {
   public:
     Position(std::shared_ptr<const TableGen> tables, std::shared_ptr<const ZobristKeys> keys);
 
-    bool isEmpty(Cell cell) const;
     // Places a stone of state 1 or 2 on an empty cell, or removes the stone
     // (state 0) from an occupied one; returns the new score.
     int32_t setCell(Cell cell, int state);
     // Replaces the tables (same board side) and brings every code and
     // category in line with them.
     void setTables(std::shared_ptr<const TableGen> newTables);
-    // The state (0, 1, 2) of an on-board cell.
-    int cellState(Cell cell) const;
+    // Puts the engine to move, whatever order the stones came in, so that
+    // colours alternate correctly through a search from here.
+    void setEngineToMove();
 
-    uint64_t hash = 0;
-    int8_t size;
-    int32_t rule;
-    std::shared_ptr<const TableGen> tables;
-    std::shared_ptr<const ZobristKeys> keys;
-    int16_t stoneCount = 0;
-    int8_t firstPlayer = 0;
-    int8_t sideToMove  = 0;
-    // Each line record holds its cells' 2-bit states, position p at bits 2p.
-    std::vector<uint64_t> lines;
-    std::vector<CellCodes> cellPatterns;
-    // The same codes by line, so a line update compares whole rows at once.
-    std::vector<std::array<LineCodes, 2>> lineCodes;
-    std::vector<std::array<CellListEntry, 2>> cellLists;
-    std::array<std::array<int16_t, ListedCategories>, 2> listHead;
-    std::array<std::array<int16_t, ListedCategories>, 2> listCount{};
-    int32_t score = 0;
-    // Cells whose codes for a player changed since their last classification,
-    // one bit per cell index, so that re-classification visits only them in
-    // ascending cell index.
-    std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> dirty{};
+    // An on-board empty cell.
+    bool isEmpty(Cell cell) const;
+    // The state (0, 1, 2) of an on-board cell.
+    int cellState(Cell cell) const {
+        const LineSlot& slot = tables_->cellLines[size_t(cell)][0];
+        return int(lines[size_t(slot.line)] >> (2 * slot.position)) & 3;
+    }
+
+    uint64_t hash() const { return hash_; }
+    int stoneCount() const { return stoneCount_; }
+    // The player (0 engine, 1 opponent) of the first stone placed.
+    int firstPlayer() const { return firstPlayer_; }
+    int sideToMove() const { return sideToMove_; }
+    // The static evaluation, from the engine's point of view.
+    int32_t score() const { return score_; }
+    int size() const { return size_; }
+    int32_t rule() const { return rule_; }
+    const std::shared_ptr<const TableGen>& tables() const { return tables_; }
+    const std::shared_ptr<const ZobristKeys>& keys() const { return keys_; }
+
+    // The threat lists: per player and category, newest cell first.
+    int listCount(int player, int category) const {
+        return listCount_[size_t(player)][size_t(category)];
+    }
+    Cell listHead(int player, int category) const {
+        return listHead_[size_t(player)][size_t(category)];
+    }
+    const CellListEntry& listEntry(Cell cell, int player) const {
+        return cellLists[size_t(cell)][size_t(player)];
+    }
+    // Calls f(cell) for each cell of a list, in list order.
+    template <typename F> void forEachListed(int player, int category, F&& f) const {
+        for (Cell cell = listHead(player, category); cell != NoMove;
+             cell      = listEntry(cell, player).next)
+            f(cell);
+    }
+
+    // What the bookkeeping checks read: a cell's codes, a line record (cells
+    // by position, 2 bits each), and whether a cell awaits re-classification.
+    const CellCodes& codes(Cell cell) const { return cellPatterns[size_t(cell)]; }
+    uint64_t lineRecord(int line) const { return lines[size_t(line)]; }
+    bool hasDirtyCells() const;
 
   private:
     // Re-reads the codes of the segments around the changed cell.
@@ -86,6 +113,28 @@ class Position {
     void moveToList(Cell cell, int player, ThreatCategory category);
     int32_t evaluate() const;
     void markDirty(int player, int cell) { dirty[player][cell >> 6] |= uint64_t(1) << (cell & 63); }
+
+    uint64_t hash_ = 0;
+    int8_t size_;
+    int32_t rule_;
+    std::shared_ptr<const TableGen> tables_;
+    std::shared_ptr<const ZobristKeys> keys_;
+    int16_t stoneCount_ = 0;
+    int8_t firstPlayer_ = 0;
+    int8_t sideToMove_  = 0;
+    // Each line record holds its cells' 2-bit states, position p at bits 2p.
+    std::vector<uint64_t> lines;
+    std::vector<CellCodes> cellPatterns;
+    // The same codes by line, so a line update compares whole rows at once.
+    std::vector<std::array<LineCodes, 2>> lineCodes;
+    std::vector<std::array<CellListEntry, 2>> cellLists;
+    std::array<std::array<int16_t, ListedCategories>, 2> listHead_;
+    std::array<std::array<int16_t, ListedCategories>, 2> listCount_{};
+    int32_t score_ = 0;
+    // Cells whose codes for a player changed since their last classification,
+    // one bit per cell index, so that re-classification visits only them in
+    // ascending cell index.
+    std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> dirty{};
 };
 
 } // namespace vorlane

@@ -137,7 +137,7 @@ inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 void Position::prefetchLine(const LineSlot& slot) const {
     const int length = slot.position + slot.cellsAfter + 1;
     const LineStones stones(lines[size_t(slot.line)]);
-    const TableGen& t = *tables;
+    const TableGen& t = *tables_;
     for (int player = 0; player < 2; ++player) {
         const uint32_t blocking = stones.of[1 - player];
         int from, to;
@@ -160,7 +160,7 @@ void Position::scanLine(int start, const LineSlot& slot, int direction, int arou
     const int length = slot.position + slot.cellsAfter + 1;
     const int step   = slot.step;
     const LineStones stones(lines[size_t(slot.line)]);
-    const TableGen& t = *tables;
+    const TableGen& t = *tables_;
 
     for (int player = 0; player < 2; ++player) {
         const uint32_t own = stones.of[player], blocking = stones.of[1 - player];
@@ -230,7 +230,7 @@ void Position::reclassify() {
                 const Cell cell = Cell(word * 64 + size_t(std::countr_zero(bits)));
                 bits &= bits - 1;
                 const ThreatCategory c =
-                    lookUpCategory(&cellPatterns[size_t(cell)][size_t(player * 4)], rule);
+                    lookUpCategory(&cellPatterns[size_t(cell)][size_t(player * 4)], rule_);
                 if (c != cellLists[size_t(cell)][size_t(player)].category)
                     moveToList(cell, player, c);
             }
@@ -241,20 +241,20 @@ void Position::moveToList(Cell cell, int player, ThreatCategory category) {
     CellListEntry& e = cellLists[size_t(cell)][size_t(player)];
     const int old    = e.category;
     if (old != Unlisted) {
-        if (e.prev == -1)
-            listHead[player][old] = e.next;
+        if (e.prev == NoMove)
+            listHead_[player][old] = e.next;
         else
             cellLists[size_t(e.prev)][size_t(player)].next = e.next;
-        if (e.next != -1) cellLists[size_t(e.next)][size_t(player)].prev = e.prev;
-        --listCount[player][old];
+        if (e.next != NoMove) cellLists[size_t(e.next)][size_t(player)].prev = e.prev;
+        --listCount_[player][old];
     }
     e.category = category;
     if (category != Unlisted) {
-        e.next                     = listHead[player][category];
-        e.prev                     = -1;
-        listHead[player][category] = cell;
-        if (e.next != -1) cellLists[size_t(e.next)][size_t(player)].prev = cell;
-        ++listCount[player][category];
+        e.next                      = listHead_[player][category];
+        e.prev                      = NoMove;
+        listHead_[player][category] = cell;
+        if (e.next != NoMove) cellLists[size_t(e.next)][size_t(player)].prev = cell;
+        ++listCount_[player][category];
     }
 }
 

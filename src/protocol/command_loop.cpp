@@ -22,16 +22,6 @@ bool readCommandLine(std::FILE* in, CommandLine& line) {
     return true;
 }
 
-const char* matchKeyword(const char* keyword, const char* text) {
-    for (; *keyword; ++keyword, ++text) {
-        const char c     = *text;
-        const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-        if (lower != *keyword) return nullptr;
-    }
-    while (isWhiteSpace(*text)) ++text;
-    return text;
-}
-
 namespace {
 
 bool equalsIgnoringCase(const char* a, const char* b) {

@@ -19,10 +19,6 @@ struct CommandLine {
 // input, where a last line without a line feed is dropped.
 bool readCommandLine(std::FILE* in, CommandLine& line);
 
-// A case-insensitive prefix test; on a match, the text after the keyword
-// and the white space that follows it, else null.
-const char* matchKeyword(const char* keyword, const char* text);
-
 // Carries out the command in line; false when the process must end (END,
 // or the end of input inside a BOARD list).
 bool dispatchCommand(std::FILE* in, CommandLine& line, GameState& game);

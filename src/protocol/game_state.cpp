@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "clock.h"
-#include "protocol/command_loop.h"
-#include "protocol/move_decision.h"
+#include "position/zobrist.h"
 #include "protocol/reply.h"
 #include "protocol/scan.h"
+#include "search/clock.h"
+#include "search/move_gen.h"
 
 namespace vorlane {
 
@@ -22,53 +22,54 @@ void GameState::startGame() {
         return;
     }
     // A late worker must not write the killers the new game resets.
-    abandonLastRequest(*this);
+    abandonLastRequest();
     const int64_t t0 = clockMs();
-    search           = std::make_shared<Search>(width, 0);
+    // Built before the old board goes, so that its tables can be reused.
+    board = Position(makeTableGen(width, 0), initZobristKeys());
+    resetKillers();
     replyLine("MESSAGE %d", int(clockMs() - t0));
     firstTurn = true;
     replyLine("OK");
 }
 
 void GameState::restartGame() {
-    if (search) {
-        Position& position = *search->gamePosition;
-        const int w        = std::min<int32_t>(width, position.size),
-                  h        = std::min<int32_t>(height, position.size);
+    if (board) {
+        const int w = std::min<int32_t>(width, board->size()),
+                  h = std::min<int32_t>(height, board->size());
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                if (!position.isEmpty(makeCell(x, y))) position.setCell(makeCell(x, y), 0);
+                if (!board->isEmpty(makeCell(x, y))) board->setCell(makeCell(x, y), 0);
     }
     replyLine("OK");
 }
 
 bool GameState::isOnBoard(int32_t x, int32_t y) const {
-    if (!search) return false;
-    const int32_t side = search->gamePosition->size;
+    if (!board) return false;
+    const int32_t side = board->size();
     return x >= 0 && y >= 0 && x < std::min(width, side) && y < std::min(height, side);
 }
 
 bool GameState::isFree(int32_t x, int32_t y) const {
-    return isOnBoard(x, y) && search->gamePosition->isEmpty(makeCell(x, y));
+    return isOnBoard(x, y) && board->isEmpty(makeCell(x, y));
 }
 
 void GameState::placeOwnStone(int32_t x, int32_t y) {
     if (isFree(x, y))
-        search->gamePosition->setCell(makeCell(x, y), 1);
+        board->setCell(makeCell(x, y), 1);
     else
         replyLine("ERROR my move [%d,%d]", x, y);
 }
 
 void GameState::placeOpponentStone(int32_t x, int32_t y) {
     if (isFree(x, y))
-        search->gamePosition->setCell(makeCell(x, y), 2);
+        board->setCell(makeCell(x, y), 2);
     else
         replyLine("ERROR opponents's move [%d,%d]", x, y);
 }
 
 bool GameState::takeBack(int32_t x, int32_t y) {
-    if (!isOnBoard(x, y) || search->gamePosition->isEmpty(makeCell(x, y))) return false;
-    search->gamePosition->setCell(makeCell(x, y), 0);
+    if (!isOnBoard(x, y) || board->isEmpty(makeCell(x, y))) return false;
+    board->setCell(makeCell(x, y), 0);
     return true;
 }
 
@@ -94,13 +95,18 @@ void GameState::setInfo(const char* text) {
         exactFive       = v & 1;
         ruleBit1        = (v >> 1) & 1;
         // Tables always match the board they are handed to, whatever size was announced.
-        if (search) {
-            Position& position = *search->gamePosition;
-            position.setTables(makeTableGen(position.size, exactFive));
-        }
+        if (board) board->setTables(makeTableGen(board->size(), exactFive));
     } else if ((value = matchKeyword("folder", text))) {
         folder.assign(value, std::min<size_t>(std::char_traits<char>::length(value), 255));
     }
+}
+
+void GameState::abandonLastRequest() {
+    if (!lastRequest) return;
+    lastRequest->abandoned.store(true, std::memory_order_relaxed);
+    // Acquire: whatever the worker wrote happens before what comes next.
+    lastRequest->workerDone.wait(false, std::memory_order_acquire);
+    lastRequest.reset();
 }
 
 } // namespace vorlane

@@ -1,12 +1,15 @@
 // GameState: what the manager's commands change between two moves: the
-// board size, the INFO parameters and the game's Search, whose position is
-// the game board. Used by the main thread only.
+// board size, the INFO parameters, the game board (with its tables and
+// keys) and the latest move request. Used by the main thread only; a worker
+// searches its own snapshot and never sees this object.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "position/position.h"
 #include "search/search.h"
 
 namespace vorlane {
@@ -24,7 +27,8 @@ class GameState {
     int32_t ruleBit1      = 0;
     std::string folder;
     bool firstTurn = true;
-    std::shared_ptr<Search> search;
+    // The game board, from the first start of a 20x20 game on.
+    std::optional<Position> board;
     // The record of the latest move request, whose worker may still run.
     std::shared_ptr<SearchShared> lastRequest;
 
@@ -42,6 +46,9 @@ class GameState {
     void playOwnMove(int32_t x, int32_t y);
     // The argument text of an INFO line.
     void setInfo(const char* text);
+    // Stops the worker of the latest request, if any, and waits until it
+    // ends, so that no two searches overlap.
+    void abandonLastRequest();
 };
 
 } // namespace vorlane

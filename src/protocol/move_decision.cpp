@@ -5,14 +5,14 @@
 #include <system_error>
 #include <thread>
 
-#include "clock.h"
 #include "protocol/reply.h"
+#include "search/clock.h"
 #include "search/worker.h"
 
 namespace vorlane {
 
 void takeTurn(GameState& game) {
-    if (!game.search) {
+    if (!game.board) {
         // Only a refused board size leaves the engine without a board.
         replyLine("ERROR Sorry, only board 20x20 is supported.");
         return;
@@ -22,7 +22,7 @@ void takeTurn(GameState& game) {
 }
 
 Cell fallbackMove(const Position& position) {
-    const int side    = position.size;
+    const int side    = position.size();
     const Cell centre = makeCell(side / 2, side / 2);
     if (position.isEmpty(centre)) return centre;
     for (int x = 0; x < side; ++x)
@@ -31,46 +31,43 @@ Cell fallbackMove(const Position& position) {
     return centre;
 }
 
-void abandonLastRequest(GameState& game) {
-    if (!game.lastRequest) return;
-    game.lastRequest->abandoned.store(true, std::memory_order_relaxed);
-    // Acquire: whatever the worker wrote happens before what comes next.
-    game.lastRequest->workerDone.wait(false, std::memory_order_acquire);
-    game.lastRequest.reset();
+namespace {
+
+// Each finished depth goes to the manager as one line.
+void reportDepth(int depth, int32_t score, int64_t timeMs) {
+    replyLine("MESSAGE pv level %d, best %d, time %d", depth, score, int(timeMs));
 }
+
+} // namespace
 
 Cell chooseMove(GameState& game, int32_t budget) {
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     budget = std::min(budget, int32_t(0));
 #endif
-    abandonLastRequest(game);
+    game.abandonLastRequest();
     const int64_t t0           = clockMs();
     const int64_t reserve      = game.firstTurn ? FirstMoveReserve : MoveReserve;
     game.firstTurn             = false;
     const int64_t mainDeadline = t0 + budget - reserve;
 
-    auto shared = std::make_shared<SearchShared>();
-    // The worker searches its own copy of the board, with the engine to move.
-    auto workerSearch          = std::make_shared<Search>(*game.search);
-    workerSearch->gamePosition = std::make_shared<Position>(*game.search->gamePosition);
-    setEngineToMove(*workerSearch->gamePosition);
-    workerSearch->shared = shared;
+    auto shared       = std::make_shared<SearchShared>();
+    auto workerSearch = std::make_shared<Search>(*game.board, shared, reportDepth);
 
     const int64_t allowance = mainDeadline - clockMs();
     try {
         std::thread(searchWorker, std::move(workerSearch), allowance).detach();
     } catch (const std::system_error&) {
-        return fallbackMove(*game.search->gamePosition);
+        return fallbackMove(*game.board);
     }
     game.lastRequest = shared;
 
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
-        if (shared->stopFlag.load(std::memory_order_acquire) != 0) break;
+        if (shared->stopFlag.load(std::memory_order_acquire) != NotStopped) break;
         if (clockMs() >= mainDeadline) break;
     }
     const Cell best = shared->finalBest.load(std::memory_order_acquire);
-    return best != NoMove ? best : fallbackMove(*game.search->gamePosition);
+    return best != NoMove ? best : fallbackMove(*game.board);
 }
 
 } // namespace vorlane

@@ -15,6 +15,9 @@
 
 namespace vorlane {
 
+// The first move of a game keeps back more: a manager that counts the
+// engine's start-up (tables, first page faults) in its first move's time
+// must still get the move in time.
 constexpr int64_t FirstMoveReserve = 4400;
 constexpr int64_t MoveReserve      = 500;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -32,8 +35,5 @@ Cell chooseMove(GameState& game, int32_t budget);
 
 // The centre, else the first empty cell by cell index, else the centre.
 Cell fallbackMove(const Position& position);
-
-// Stops the worker of the latest request, if any, and waits until it ends.
-void abandonLastRequest(GameState& game);
 
 } // namespace vorlane

@@ -8,6 +8,16 @@ bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+const char* matchKeyword(const char* keyword, const char* text) {
+    for (; *keyword; ++keyword, ++text) {
+        const char c     = *text;
+        const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        if (lower != *keyword) return nullptr;
+    }
+    while (isWhiteSpace(*text)) ++text;
+    return text;
+}
+
 namespace {
 
 // Reads a signed decimal number at p. Returns false when there are no

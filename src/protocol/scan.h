@@ -1,4 +1,5 @@
-// Reading the numbers of a command the way scanf reads "%d", "%d,%d",
+// Reading a command's words: keywords matched without regard to case, and
+// numbers read the way scanf reads "%d", "%d,%d",
 // "%d ,%d" and "%d,%d,%d": a number skips leading white space and reads an
 // optional sign and digits; a comma in the format must be the very next
 // character; a blank in the format matches any white space, none included;
@@ -20,5 +21,9 @@ int scanNumbers(const char* text, const char* format, int32_t* values);
 int32_t parseInfoValue(const char* text);
 
 bool isWhiteSpace(char c);
+
+// A case-insensitive prefix test; on a match, the text after the keyword
+// and the white space that follows it, else null.
+const char* matchKeyword(const char* keyword, const char* text);
 
 } // namespace vorlane

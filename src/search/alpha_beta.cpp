@@ -2,7 +2,7 @@
 // move, the transposition table, internal iterative deepening and two killer
 // moves per ply. Nothing is allocated per node: the move list and the child
 // line live in the node's frame.
-#include "clock.h"
+#include "search/clock.h"
 #include "search/move_gen.h"
 #include "search/search.h"
 #include "search/transposition.h"
@@ -14,11 +14,11 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
     ++nodes;
     PvLine child;
     child.length = 0;
-    if (depth <= 0) return position.sideToMove == 0 ? position.score : -position.score;
+    if (depth <= 0) return position.sideToMove() == 0 ? position.score() : -position.score();
     if (abandoned()) return 0;
 
     Cell hashMove;
-    const int32_t probed = ttProbe(alpha, beta, position.hash, int16_t(depth), hashMove);
+    const int32_t probed = ttProbe(alpha, beta, position.hash(), int16_t(depth), hashMove);
     if (probed > -ScoreLimit) {
         if (ply != 0) return probed;
         if (position.isEmpty(hashMove) &&
@@ -48,7 +48,7 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         const Cell move = moves[size_t(i)];
         // A hash move from another position with the same key may be occupied.
         if (i == 0 && move == hashMove && !position.isEmpty(move)) continue;
-        position.setCell(move, position.sideToMove + 1);
+        position.setCell(move, position.sideToMove() + 1);
         ++ply;
         int32_t v;
         if (best == -ScoreLimit)
@@ -84,7 +84,7 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
     if (ply == 0 && position.isEmpty(bestMove) &&
         clockMs() < shared->deadline.load(std::memory_order_relaxed))
         shared->iterationBest.store(bestMove, std::memory_order_relaxed);
-    ttStore(bound, best, position.hash, int16_t(depth), int16_t(ply), bestMove);
+    ttStore(bound, best, position.hash(), int16_t(depth), int16_t(ply), bestMove);
     const int16_t killer = firstKiller[size_t(ply)].load(std::memory_order_relaxed);
     if (killer != NoMove) secondKiller[size_t(ply)].store(killer, std::memory_order_relaxed);
     firstKiller[size_t(ply)].store(bestMove, std::memory_order_relaxed);

@@ -25,10 +25,10 @@ struct Collector {
 
     // Appends the player's cells of the category in list order, each once.
     void collectCategory(int player, int category) {
-        if (position.listCount[player][category] <= 0) return;
-        for (Cell cell = position.listHead[player][category]; cell != NoMove;
-             cell      = position.cellLists[size_t(cell)][size_t(player)].next)
+        if (position.listCount(player, category) <= 0) return;
+        position.forEachListed(player, category, [&](Cell cell) {
             if (!listed[size_t(cell)]) add(cell);
+        });
     }
 
     void addKiller(Cell killer) {
@@ -39,30 +39,30 @@ struct Collector {
 } // namespace
 
 int generateMoves(const Position& position, MoveList& moves, Cell hashMove, int ply) {
-    const auto& count = position.listCount;
-    const int s = position.sideToMove, o = 1 - s;
+    auto count  = [&](int player, int category) { return position.listCount(player, category); };
+    const int s = position.sideToMove(), o = 1 - s;
 
-    if (count[0][FiveOnBoard] > 0 || count[1][FiveOnBoard] > 0) return 0;
-    if (count[s][WinningMove] > 0) {
-        moves[0] = position.listHead[s][WinningMove];
+    if (count(0, FiveOnBoard) > 0 || count(1, FiveOnBoard) > 0) return 0;
+    if (count(s, WinningMove) > 0) {
+        moves[0] = position.listHead(s, WinningMove);
         return 1;
     }
-    if (count[o][WinningMove] > 0) {
-        moves[0] = position.listHead[o][WinningMove];
+    if (count(o, WinningMove) > 0) {
+        moves[0] = position.listHead(o, WinningMove);
         return 1;
     }
 
     Collector list{position, moves};
-    if (count[s][WinningThreat] > 0) {
+    if (count(s, WinningThreat) > 0) {
         list.collectCategory(s, WinningThreat);
         return list.count;
     }
-    if (count[o][WinningThreat] > 0) {
+    if (count(o, WinningThreat) > 0) {
         list.collectCategory(o, WinningThreat);
         list.collectCategory(s, LoneFour);
         return list.count;
     }
-    if (count[o][FourAndMinor] == 0 && count[o][LoneFour] == 0 && count[s][DoubleOpenThree] > 0) {
+    if (count(o, FourAndMinor) == 0 && count(o, LoneFour) == 0 && count(s, DoubleOpenThree) > 0) {
         list.collectCategory(s, DoubleOpenThree);
         return list.count;
     }

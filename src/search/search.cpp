@@ -1,14 +1,10 @@
 #include "search/search.h"
 
-#include "search/move_gen.h"
-#include "search/zobrist.h"
-
 namespace vorlane {
 
-Search::Search(int32_t size, int32_t rule)
-    : gamePosition(std::make_shared<Position>(makeTableGen(size, rule), initZobristKeys())),
-      shared(std::make_shared<SearchShared>()) {
-    resetKillers();
+Search::Search(const Position& game, std::shared_ptr<SearchShared> shared_, DepthSink sink_)
+    : shared(std::move(shared_)), sink(std::move(sink_)), root(game) {
+    root.setEngineToMove();
 }
 
 } // namespace vorlane

@@ -1,15 +1,19 @@
-// Search: the game's board plus the state of one recursive search.
+// Search: the state of one move request's search.
 //
-// The game state owns one Search per game. Every move request hands its
-// worker thread a copy whose gamePosition is a private snapshot of the game
-// board and whose shared record belongs to that request alone, so a worker
-// that outlives its request can touch neither the board the main thread
-// plays on nor the next request's results.
+// The front end builds one Search per move request, on the main thread,
+// from a snapshot of the game board (the engine put to move at its root)
+// and the request's own SearchShared record, and hands it to the worker
+// thread, which alone touches it from then on. Each depth searches a fresh
+// copy of the snapshot, so a worker that runs late never reads the board the
+// main thread plays on, and writes only into its own request's record.
+// Finished depths are reported through the sink the front end hands in: the
+// search itself prints nothing.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "position/position.h"
@@ -17,13 +21,16 @@
 
 namespace vorlane {
 
+// Why a worker stopped early: the value of SearchShared::stopFlag.
+enum StopReason : int32_t { NotStopped = 0, EngineWins = 1, EngineLoses = 2 };
+
 // What one move request and its worker share. The worker writes deadline
 // once, iterationBest during each depth and finalBest after each depth that
 // ended in time, then stopFlag with release ordering; the main thread reads
 // finalBest only after it has seen stopFlag (acquire) or its own deadline.
 struct SearchShared {
     std::atomic<int64_t> deadline{0};
-    std::atomic<int32_t> stopFlag{0};
+    std::atomic<int32_t> stopFlag{NotStopped};
     std::atomic<int16_t> iterationBest{NoMove};
     std::atomic<int16_t> finalBest{NoMove};
     // Set by the main thread once the request's results can no longer be
@@ -38,22 +45,33 @@ struct PvLine {
     std::array<Cell, MaxMoves> moves;
 };
 
+// Called by the worker after each finished depth with the depth, its root
+// score (the engine's point of view) and the milliseconds since the worker
+// started.
+using DepthSink = std::function<void(int depth, int32_t score, int64_t timeMs)>;
+
 class Search {
   public:
-    // Tables for the side and rule, an empty position on them, a new key set.
-    Search(int32_t size, int32_t rule);
-
-    std::shared_ptr<Position> gamePosition;
-    int32_t ply = 0;
-    // The record of the move request this copy searches for (worker copies only).
-    std::shared_ptr<SearchShared> shared;
-    // Nodes visited by alphaBeta through this object.
-    uint64_t nodes = 0;
+    // Copies the game board and puts the engine to move on the copy.
+    Search(const Position& game, std::shared_ptr<SearchShared> shared, DepthSink sink = nullptr);
 
     int32_t alphaBeta(Position& position, int32_t depth, int32_t alpha, int32_t beta, PvLine& line);
 
+    // The position every depth starts from.
+    const Position& snapshot() const { return root; }
+
+    // The request's record; shared with the main thread.
+    std::shared_ptr<SearchShared> shared;
+    DepthSink sink;
+    // The distance from the root of the node being searched.
+    int32_t ply = 0;
+    // Nodes visited by alphaBeta through this object.
+    uint64_t nodes = 0;
+
   private:
     bool abandoned() const { return shared->abandoned.load(std::memory_order_relaxed); }
+
+    Position root;
 };
 
 } // namespace vorlane

@@ -10,10 +10,11 @@ namespace vorlane {
 namespace {
 
 constexpr size_t BucketCount = size_t(1) << 22;
-constexpr int ClearedPly     = 627;
+// The ply of a cleared entry: the last cell index, a ply no search reaches.
+constexpr int ClearedPly = BoardCells - 1;
 
 // Word 0 and 1: check, high word first. Word 2: score. Word 3: depth + 1 in
-// the low half and ply XOR 627 in the high half. Word 4: move in the low
+// the low half and ply XOR ClearedPly in the high half. Word 4: move in the low
 // half, bound in the next byte.
 struct TtEntry {
     std::atomic<uint32_t> words[5];

@@ -10,12 +10,17 @@
 
 #include <cstdint>
 
+#include "types.h"
+
 namespace vorlane {
 
 enum Bound : int8_t { Exact = 0, UpperBound = 1, LowerBound = 2 };
 
-constexpr int32_t ProbeMiss     = -20971520;
-constexpr int32_t ProbeNoCutoff = -1310720;
+// What a probe returns besides scores: no usable entry, or an entry deep
+// enough whose bound allows no cut-off. The search reads every result at or
+// below -ScoreLimit as "no cut-off".
+constexpr int32_t ProbeNoCutoff = -ScoreLimit;
+constexpr int32_t ProbeMiss     = -16 * ScoreLimit;
 
 void ttStore(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t ply, int16_t move);
 

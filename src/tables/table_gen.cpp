@@ -42,14 +42,18 @@ void TableGen::buildGeometry() {
         lineStart[d].push_back(int16_t(start));
         lineLength[d].push_back(int8_t(length));
     };
-    for (int i = 0; i < n; ++i) addLine(0, i * 32, n);
-    for (int i = 0; i < n; ++i) addLine(1, i, n);
-    for (int i = 0; i <= n - 6; ++i) addLine(2, i + 4, i + 5);
-    for (int i = n - 5; i <= 2 * n - 10; ++i) addLine(2, (i - (n - 5)) * 32 + n - 1, 2 * n - 5 - i);
-    for (int i = 0; i <= n - 6; ++i) addLine(3, n - 5 - i, i + 5);
-    for (int i = n - 5; i <= 2 * n - 10; ++i) addLine(3, (i - (n - 5)) * 32, 2 * n - 5 - i);
+    // Rows and columns, then the diagonals of five or more cells: first those
+    // that start on the edge x = 0 (growing), then those that start on the
+    // edge y = n - 1 (direction 2) or y = 0 (direction 3), shrinking.
+    for (int i = 0; i < n; ++i) addLine(0, makeCell(i, 0), n);
+    for (int i = 0; i < n; ++i) addLine(1, makeCell(0, i), n);
+    for (int i = 0; i <= n - 6; ++i) addLine(2, makeCell(0, i + 4), i + 5);
+    for (int i = n - 5; i <= 2 * n - 10; ++i)
+        addLine(2, makeCell(i - (n - 5), n - 1), 2 * n - 5 - i);
+    for (int i = 0; i <= n - 6; ++i) addLine(3, makeCell(0, n - 5 - i), i + 5);
+    for (int i = n - 5; i <= 2 * n - 10; ++i) addLine(3, makeCell(i - (n - 5), 0), 2 * n - 5 - i);
 
-    cellLines.assign(size_t(33 * n - 32), std::array<LineSlot, 4>{});
+    cellLines.assign(size_t(cellIndexCount(n)), std::array<LineSlot, 4>{});
     int lineNumber = 0;
     for (int d = 0; d < 4; ++d)
         for (size_t k = 0; k < lineStart[d].size(); ++k, ++lineNumber) {

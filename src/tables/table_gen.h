@@ -61,6 +61,13 @@ class TableGen {
     int32_t size;
     int32_t rule;
 
+    // Lines of all directions are numbered 0..lineCount() - 1, direction by
+    // direction in the order of lineStart.
+    int lineCount() const {
+        return int(lineStart[0].size() + lineStart[1].size() + lineStart[2].size() +
+                   lineStart[3].size());
+    }
+
     // The entry of a segment of length 5..size with the given stone mask.
     const PatternEntry& entry(int length, uint32_t mask) const {
         return patterns[size_t(firstEntry[length]) + mask];

@@ -20,21 +20,21 @@ constexpr int32_t Weight[ListedCategories] = {0, 0, 384, 48, 24, 256, 32, 12, 4,
 int32_t weightedDifference(const Position& p) {
     int32_t sum = 0;
     for (int c = 0; c < ListedCategories; ++c)
-        sum += Weight[c] * (p.listCount[0][c] - p.listCount[1][c]);
+        sum += Weight[c] * (p.listCount(0, c) - p.listCount(1, c));
     return sum;
 }
 
 TEST(Evaluation, EmptyBoardScoresZero) {
     Position p = test::emptyPosition();
-    EXPECT_EQ(p.score, 0);
+    EXPECT_EQ(p.score(), 0);
     p.setCell(makeCell(3, 3), 1);
     EXPECT_EQ(p.setCell(makeCell(3, 3), 0), 0);
 }
 
 TEST(Evaluation, OneStoneScoresItsTwentyFourMinors) {
     for (int rule : {0, 1}) {
-        EXPECT_EQ(positionFrom({10, 10, {"X"}}, rule).score, 24) << "rule " << rule;
-        EXPECT_EQ(positionFrom({10, 10, {"O"}}, rule).score, -24) << "rule " << rule;
+        EXPECT_EQ(positionFrom({10, 10, {"X"}}, rule).score(), 24) << "rule " << rule;
+        EXPECT_EQ(positionFrom({10, 10, {"O"}}, rule).score(), -24) << "rule " << rule;
     }
 }
 
@@ -85,8 +85,8 @@ TEST(Evaluation, DecidedPositions) {
     };
     for (const Case& c : cases) {
         const Position p = positionFrom(c.diagram, c.rule, c.toMove);
-        ASSERT_EQ(p.sideToMove, c.toMove) << c.name;
-        EXPECT_EQ(p.score, c.score) << c.name << "\n" << test::boardText(p);
+        ASSERT_EQ(p.sideToMove(), c.toMove) << c.name;
+        EXPECT_EQ(p.score(), c.score) << c.name << "\n" << test::boardText(p);
     }
 }
 
@@ -108,11 +108,11 @@ TEST(Evaluation, UndecidedPositions) {
     };
     for (const Case& c : cases) {
         const Position p = positionFrom(c.diagram, c.rule, c.toMove);
-        ASSERT_EQ(p.sideToMove, c.toMove) << c.name;
-        ASSERT_EQ(p.listCount[0][WinningMove], c.winningCells0) << c.name;
-        ASSERT_EQ(p.listCount[1][WinningMove], c.winningCells1) << c.name;
-        EXPECT_EQ(p.score, weightedDifference(p)) << c.name;
-        EXPECT_LT(std::abs(p.score), DecisiveScore) << c.name;
+        ASSERT_EQ(p.sideToMove(), c.toMove) << c.name;
+        ASSERT_EQ(p.listCount(0, WinningMove), c.winningCells0) << c.name;
+        ASSERT_EQ(p.listCount(1, WinningMove), c.winningCells1) << c.name;
+        EXPECT_EQ(p.score(), weightedDifference(p)) << c.name;
+        EXPECT_LT(std::abs(p.score()), DecisiveScore) << c.name;
     }
 }
 
@@ -131,16 +131,16 @@ TEST(Evaluation, SideToMoveChangesNothingElse) {
         for (int rule : {0, 1}) {
             const Position engine   = positionFrom(d, rule, 0);
             const Position opponent = positionFrom(d, rule, 1);
-            ASSERT_EQ(engine.sideToMove, 0);
-            ASSERT_EQ(opponent.sideToMove, 1);
+            ASSERT_EQ(engine.sideToMove(), 0);
+            ASSERT_EQ(opponent.sideToMove(), 1);
             const bool winning =
-                engine.listCount[0][FiveOnBoard] + engine.listCount[1][FiveOnBoard] +
-                    engine.listCount[0][WinningMove] + engine.listCount[1][WinningMove] >
+                engine.listCount(0, FiveOnBoard) + engine.listCount(1, FiveOnBoard) +
+                    engine.listCount(0, WinningMove) + engine.listCount(1, WinningMove) >
                 0;
             if (winning) continue;
             ++compared;
-            EXPECT_EQ(engine.score, opponent.score) << test::boardText(engine);
-            EXPECT_EQ(engine.score, weightedDifference(engine)) << test::boardText(engine);
+            EXPECT_EQ(engine.score(), opponent.score()) << test::boardText(engine);
+            EXPECT_EQ(engine.score(), weightedDifference(engine)) << test::boardText(engine);
         }
     }
     EXPECT_GE(compared, 30) << "too few positions without a winning cell";

@@ -39,30 +39,52 @@ struct Snapshot {
     int32_t score;
 
     explicit Snapshot(const Position& p)
-        : hash(p.hash), stoneCount(p.stoneCount), lines(p.lines), codes(p.cellPatterns),
-          counts(p.listCount), score(p.score) {
-        for (const auto& entries : p.cellLists)
-            categories.push_back({entries[0].category, entries[1].category});
+        : hash(p.hash()), stoneCount(int16_t(p.stoneCount())), score(p.score()) {
+        for (int line = 0; line < p.tables()->lineCount(); ++line)
+            lines.push_back(p.lineRecord(line));
+        for (Cell cell = 0; cell < BoardCells; ++cell) {
+            codes.push_back(p.codes(cell));
+            categories.push_back({p.listEntry(cell, 0).category, p.listEntry(cell, 1).category});
+        }
+        for (int player = 0; player < 2; ++player)
+            for (int c = 0; c < ListedCategories; ++c)
+                counts[size_t(player)][size_t(c)] = int16_t(p.listCount(player, c));
     }
     bool operator==(const Snapshot&) const = default;
+};
+
+// The threat lists' heads and links, which a Snapshot leaves aside.
+struct ListLinks {
+    std::vector<Cell> heads, prev, next;
+    explicit ListLinks(const Position& p) {
+        for (int player = 0; player < 2; ++player) {
+            for (int c = 0; c < ListedCategories; ++c) heads.push_back(p.listHead(player, c));
+            for (Cell cell = 0; cell < BoardCells; ++cell) {
+                prev.push_back(p.listEntry(cell, player).prev);
+                next.push_back(p.listEntry(cell, player).next);
+            }
+        }
+    }
+    bool operator==(const ListLinks&) const = default;
 };
 
 TEST(Position, NewPositionIsEmpty) {
     for (int rule : {0, 1}) {
         const Position p = emptyPosition(rule);
-        EXPECT_EQ(p.hash, 0u);
-        EXPECT_EQ(p.size, 20);
-        EXPECT_EQ(p.rule, rule);
-        EXPECT_EQ(p.stoneCount, 0);
-        EXPECT_EQ(p.firstPlayer, 0);
-        EXPECT_EQ(p.sideToMove, 0);
-        EXPECT_EQ(p.score, 0);
-        EXPECT_EQ(p.lines.size(), 102u);
-        for (uint64_t record : p.lines) EXPECT_EQ(record, 0u);
+        EXPECT_EQ(p.hash(), 0u);
+        EXPECT_EQ(p.size(), 20);
+        EXPECT_EQ(p.rule(), rule);
+        EXPECT_EQ(p.stoneCount(), 0);
+        EXPECT_EQ(p.firstPlayer(), 0);
+        EXPECT_EQ(p.sideToMove(), 0);
+        EXPECT_EQ(p.score(), 0);
+        EXPECT_EQ(p.tables()->lineCount(), 102);
+        for (int line = 0; line < p.tables()->lineCount(); ++line)
+            EXPECT_EQ(p.lineRecord(line), 0u);
         for (int player = 0; player < 2; ++player)
             for (int c = 0; c < ListedCategories; ++c) {
-                EXPECT_EQ(p.listHead[player][c], -1);
-                EXPECT_EQ(p.listCount[player][c], 0);
+                EXPECT_EQ(p.listHead(player, c), -1);
+                EXPECT_EQ(p.listCount(player, c), 0);
             }
         EXPECT_TRUE(test::bookkeepingIsConsistent(p));
     }
@@ -118,11 +140,11 @@ TEST(Position, SideToMoveFollowsFirstStoneAndCount) {
     for (const Case& c : cases) {
         Position p = emptyPosition();
         for (const Step& s : c.steps) p.setCell(makeCell(s.x, s.y), s.state);
-        EXPECT_EQ(p.stoneCount, c.stoneCount) << c.name;
-        EXPECT_EQ(p.firstPlayer, c.firstPlayer) << c.name;
-        EXPECT_EQ(p.sideToMove, c.sideToMove) << c.name;
+        EXPECT_EQ(p.stoneCount(), c.stoneCount) << c.name;
+        EXPECT_EQ(p.firstPlayer(), c.firstPlayer) << c.name;
+        EXPECT_EQ(p.sideToMove(), c.sideToMove) << c.name;
         if (c.stoneCount == 0) {
-            EXPECT_EQ(p.hash, 0u) << c.name;
+            EXPECT_EQ(p.hash(), 0u) << c.name;
         }
     }
 }
@@ -132,9 +154,9 @@ TEST(Position, SetCellReturnsTheNewScore) {
     const Step steps[] = {{10, 10, 1}, {10, 11, 2}, {11, 11, 1}, {9, 9, 2}, {10, 11, 0}};
     for (const Step& s : steps) {
         const int32_t returned = p.setCell(makeCell(s.x, s.y), s.state);
-        EXPECT_EQ(returned, p.score);
+        EXPECT_EQ(returned, p.score());
     }
-    EXPECT_NE(p.score, 0) << "the sequence should leave an uneven position";
+    EXPECT_NE(p.score(), 0) << "the sequence should leave an uneven position";
 }
 
 TEST(Position, HashIsTheXorOfStoneKeys) {
@@ -143,11 +165,11 @@ TEST(Position, HashIsTheXorOfStoneKeys) {
     const Cell a     = makeCell(4, 7);
     const Cell b     = makeCell(15, 2);
     p.setCell(a, 1);
-    EXPECT_EQ(p.hash, keys[1][size_t(a)]);
+    EXPECT_EQ(p.hash(), keys[1][size_t(a)]);
     p.setCell(b, 2);
-    EXPECT_EQ(p.hash, keys[1][size_t(a)] ^ keys[2][size_t(b)]);
+    EXPECT_EQ(p.hash(), keys[1][size_t(a)] ^ keys[2][size_t(b)]);
     p.setCell(a, 0);
-    EXPECT_EQ(p.hash, keys[2][size_t(b)]);
+    EXPECT_EQ(p.hash(), keys[2][size_t(b)]);
 }
 
 TEST(Position, PlacingAndRemovingRestoresEverything) {
@@ -186,7 +208,7 @@ TEST(Position, RemovingAStoneOfTheDiagramRestoresThePositionWithoutIt) {
         std::rotate(rest.begin(), first, first + 1);
         Position without = emptyPosition(1);
         test::placeStones(without, rest);
-        ASSERT_EQ(all.sideToMove, without.sideToMove);
+        ASSERT_EQ(all.sideToMove(), without.sideToMove());
         EXPECT_TRUE(test::sameBookkeeping(all, without)) << "without stone " << skip;
         EXPECT_TRUE(test::bookkeepingIsConsistent(all)) << "without stone " << skip;
     }
@@ -194,18 +216,17 @@ TEST(Position, RemovingAStoneOfTheDiagramRestoresThePositionWithoutIt) {
 
 TEST(Position, CopyIsIndependentAndSharesTables) {
     Position source   = positionFrom(MiddleGame);
-    const long owners = source.tables.use_count();
+    const long owners = source.tables().use_count();
     const Snapshot before(source);
-    const auto heads = source.listHead;
-    const auto links = source.cellLists;
+    const ListLinks links(source);
     {
         Position copy = source;
-        EXPECT_EQ(copy.tables, source.tables);
-        EXPECT_EQ(source.tables.use_count(), owners + 1);
+        EXPECT_EQ(copy.tables(), source.tables());
+        EXPECT_EQ(source.tables().use_count(), owners + 1);
         EXPECT_TRUE(Snapshot(copy) == before);
-        EXPECT_EQ(copy.listHead, heads) << "a copy carries the list links along";
-        EXPECT_EQ(copy.sideToMove, source.sideToMove);
-        EXPECT_EQ(copy.firstPlayer, source.firstPlayer);
+        EXPECT_TRUE(ListLinks(copy) == links) << "a copy carries the list links along";
+        EXPECT_EQ(copy.sideToMove(), source.sideToMove());
+        EXPECT_EQ(copy.firstPlayer(), source.firstPlayer());
 
         copy.setCell(makeCell(12, 12), 1);
         copy.setCell(makeCell(4, 3), 0);
@@ -213,14 +234,9 @@ TEST(Position, CopyIsIndependentAndSharesTables) {
         EXPECT_TRUE(test::bookkeepingIsConsistent(copy));
         EXPECT_FALSE(Snapshot(copy) == before);
         EXPECT_TRUE(Snapshot(source) == before);
-        EXPECT_EQ(source.listHead, heads);
-        for (size_t i = 0; i < links.size(); ++i)
-            for (int player = 0; player < 2; ++player) {
-                EXPECT_EQ(source.cellLists[i][player].prev, links[i][player].prev);
-                EXPECT_EQ(source.cellLists[i][player].next, links[i][player].next);
-            }
+        EXPECT_TRUE(ListLinks(source) == links);
     }
-    EXPECT_EQ(source.tables.use_count(), owners);
+    EXPECT_EQ(source.tables().use_count(), owners);
     EXPECT_TRUE(test::bookkeepingIsConsistent(source));
 }
 
@@ -230,11 +246,11 @@ TEST(Position, SetTablesInstallsTheNewRule) {
     const long owners0 = test::sharedTables(0).use_count();
     const long owners1 = rule1.use_count();
     p.setTables(rule1);
-    EXPECT_EQ(p.rule, 1);
-    EXPECT_EQ(p.tables, rule1);
+    EXPECT_EQ(p.rule(), 1);
+    EXPECT_EQ(p.tables(), rule1);
     EXPECT_EQ(rule1.use_count(), owners1 + 1);
     EXPECT_EQ(test::sharedTables(0).use_count(), owners0 - 1) << "the old tables are let go";
-    EXPECT_EQ(p.size, 20);
+    EXPECT_EQ(p.size(), 20);
     EXPECT_TRUE(test::bookkeepingIsConsistent(p));
 }
 
@@ -267,13 +283,13 @@ TEST(Position, SetTablesMidGameEqualsPlacingAfresh) {
 
 TEST(Position, SixInARowLosesItsFiveUnderExactFive) {
     Position p = positionFrom({7, 9, {"XXXXXX"}}, 0);
-    ASSERT_EQ(p.listCount[0][FiveOnBoard], 6);
-    ASSERT_EQ(p.score, DecisiveScore);
+    ASSERT_EQ(p.listCount(0, FiveOnBoard), 6);
+    ASSERT_EQ(p.score(), DecisiveScore);
     p.setTables(test::sharedTables(1));
-    EXPECT_EQ(p.listCount[0][FiveOnBoard], 0);
-    EXPECT_LT(p.score, DecisiveScore);
+    EXPECT_EQ(p.listCount(0, FiveOnBoard), 0);
+    EXPECT_LT(p.score(), DecisiveScore);
     for (int x = 7; x < 13; ++x)
-        EXPECT_EQ(p.cellLists[size_t(makeCell(x, 9))][0].category, Unlisted) << "x " << x;
+        EXPECT_EQ(p.listEntry(size_t(makeCell(x, 9)), 0).category, Unlisted) << "x " << x;
 }
 
 } // namespace

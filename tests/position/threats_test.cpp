@@ -18,11 +18,11 @@ using test::positionFrom;
 using test::sortedCells;
 
 int code(const Position& p, int x, int y, int player, int direction) {
-    return p.cellPatterns[size_t(makeCell(x, y))][size_t(player * 4 + direction)];
+    return p.codes(size_t(makeCell(x, y)))[size_t(player * 4 + direction)];
 }
 
 int category(const Position& p, int x, int y, int player) {
-    return p.cellLists[size_t(makeCell(x, y))][size_t(player)].category;
+    return p.listEntry(size_t(makeCell(x, y)), size_t(player)).category;
 }
 
 // Lists that must be empty: every list except the ones named.
@@ -31,7 +31,7 @@ void expectOtherListsEmpty(const Position& p, std::vector<std::pair<int, int>> a
     for (int player = 0; player < 2; ++player)
         for (int c = 0; c < ListedCategories; ++c)
             if (std::find(allowed.begin(), allowed.end(), std::pair{player, c}) == allowed.end()) {
-                EXPECT_EQ(p.listCount[player][c], 0)
+                EXPECT_EQ(p.listCount(player, c), 0)
                     << name << ": list of player " << player << ", category " << c;
             }
 }
@@ -82,7 +82,7 @@ TEST(Threats, EmptyBoardHasNoCodesAndNoLists) {
         for (int x = 0; x < 20; ++x)
             for (int y = 0; y < 20; ++y)
                 for (int i = 0; i < 8; ++i)
-                    ASSERT_EQ(p.cellPatterns[size_t(makeCell(x, y))][size_t(i)], 0);
+                    ASSERT_EQ(p.codes(size_t(makeCell(x, y)))[size_t(i)], 0);
         expectOtherListsEmpty(p, {}, "empty board");
     }
 }
@@ -124,8 +124,8 @@ TEST(Threats, OpenThreeMakesOpenFoursAndFours) {
             << "rule " << rule;
         EXPECT_EQ(code(p, 10, 8, 0, 0), OpenFour);
         EXPECT_EQ(code(p, 10, 13, 0, 0), Four);
-        EXPECT_EQ(p.listCount[0][WinningMove], 0);
-        EXPECT_EQ(p.listCount[1][WinningMove], 0);
+        EXPECT_EQ(p.listCount(0, WinningMove), 0);
+        EXPECT_EQ(p.listCount(1, WinningMove), 0);
     }
 }
 
@@ -157,7 +157,7 @@ TEST(Threats, FiveStonesAreOnlyInTheOwnersFiveList) {
                 EXPECT_EQ(category(p, x, y, 1), Unlisted) << name << " at " << x << "," << y;
             }
             EXPECT_EQ(sortedCells(listCells(p, 0, FiveOnBoard)), sortedCells(five)) << name;
-            EXPECT_EQ(p.listCount[1][FiveOnBoard], 0) << name;
+            EXPECT_EQ(p.listCount(1, FiveOnBoard), 0) << name;
         }
 }
 
@@ -165,8 +165,8 @@ TEST(Threats, SixInARowIsAFiveOnlyUnderFiveOrMore) {
     const Diagram six    = {3, 8, {"XXXXXX"}};
     const Position rule0 = positionFrom(six, 0);
     const Position rule1 = positionFrom(six, 1);
-    EXPECT_EQ(rule0.listCount[0][FiveOnBoard], 6);
-    EXPECT_EQ(rule1.listCount[0][FiveOnBoard], 0);
+    EXPECT_EQ(rule0.listCount(0, FiveOnBoard), 6);
+    EXPECT_EQ(rule1.listCount(0, FiveOnBoard), 0);
     for (int x = 3; x < 9; ++x) {
         EXPECT_EQ(code(rule0, x, 8, 0, 1), OverlineStone);
         EXPECT_EQ(code(rule1, x, 8, 0, 1), OverlineStone);
@@ -188,7 +188,7 @@ TEST(Threats, CellMakingSixWinsOnlyUnderFiveOrMore) {
     EXPECT_EQ(code(rule1, 8, 10, 0, 1), Overline);
     EXPECT_EQ(category(rule0, 8, 10, 0), WinningMove);
     EXPECT_EQ(category(rule1, 8, 10, 0), Unlisted);
-    EXPECT_EQ(rule1.listCount[0][WinningMove], 0);
+    EXPECT_EQ(rule1.listCount(0, WinningMove), 0);
 }
 
 TEST(Threats, ShortSegmentsGiveZeros) {
@@ -287,12 +287,12 @@ std::vector<Cell> expectedOrder(const std::vector<Cell>& earlier, const Position
     for (int x = 19; x >= 0; --x)
         for (int y = 19; y >= 0; --y) {
             const Cell cell = makeCell(x, y);
-            if (after.cellLists[size_t(cell)][size_t(player)].category == c &&
-                before.cellLists[size_t(cell)][size_t(player)].category != c)
+            if (after.listEntry(cell, player).category == c &&
+                before.listEntry(cell, player).category != c)
                 entered.push_back(cell);
         }
     for (Cell cell : earlier)
-        if (after.cellLists[size_t(cell)][size_t(player)].category == c) stayed.push_back(cell);
+        if (after.listEntry(cell, player).category == c) stayed.push_back(cell);
     entered.insert(entered.end(), stayed.begin(), stayed.end());
     return entered;
 }
@@ -352,10 +352,10 @@ void playRandomGames(int rule, unsigned seed, int games) {
         }
         for (Cell cell : placed) p.setCell(cell, 0);
         ASSERT_TRUE(test::bookkeepingIsConsistent(p));
-        ASSERT_EQ(p.hash, 0u);
+        ASSERT_EQ(p.hash(), 0u);
         for (int player = 0; player < 2; ++player)
-            for (int c = 0; c < ListedCategories; ++c) ASSERT_EQ(p.listCount[player][c], 0);
-        ASSERT_EQ(p.score, 0);
+            for (int c = 0; c < ListedCategories; ++c) ASSERT_EQ(p.listCount(player, c), 0);
+        ASSERT_EQ(p.score(), 0);
     }
 }
 

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol/game_state.h"
+#include "protocol/reply.h"
+#include "search/move_gen.h"
 #include "support/engine_process.h"
 
 namespace vorlane::test {
@@ -345,6 +348,78 @@ INSTANTIATE_TEST_SUITE_P(
                           "NewStartForgetsTheRule", {"START 20", "INFO rule 1", "START 20"}, "5,7"},
                       RuleCase{"RuleBeforeStart", {"INFO rule 1", "START 20"}, "5,7"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// In-process: what a start of a game builds. Replies go to a scratch file.
+class GameStart : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        replies = std::tmpfile();
+        ASSERT_NE(replies, nullptr);
+        setReplyStream(replies);
+    }
+    void TearDown() override {
+        setReplyStream(nullptr);
+        std::fclose(replies);
+    }
+    static void start(GameState& game) {
+        game.width = game.height = 20;
+        game.startGame();
+    }
+    std::FILE* replies = nullptr;
+};
+
+TEST_F(GameStart, NewGameHasAnEmptyBoardAndNoKillers) {
+    for (size_t ply = 0; ply < KillerPlies; ++ply) {
+        firstKiller[ply].store(int16_t(ply));
+        secondKiller[ply].store(7);
+    }
+    GameState game;
+    start(game);
+
+    ASSERT_TRUE(game.board);
+    const Position& p = *game.board;
+    EXPECT_EQ(p.size(), 20);
+    EXPECT_EQ(p.rule(), 0);
+    EXPECT_EQ(p.tables()->rule, 0);
+    EXPECT_EQ(p.hash(), 0u);
+    EXPECT_EQ(p.stoneCount(), 0);
+    EXPECT_EQ(p.sideToMove(), 0);
+    EXPECT_EQ(p.score(), 0);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 20; ++y) EXPECT_TRUE(p.isEmpty(makeCell(x, y)));
+    for (size_t ply = 0; ply < KillerPlies; ++ply) {
+        EXPECT_EQ(firstKiller[ply].load(), NoMove) << ply;
+        EXPECT_EQ(secondKiller[ply].load(), NoMove) << ply;
+    }
+    EXPECT_TRUE(game.firstTurn);
+}
+
+TEST_F(GameStart, EachGameDrawsNewKeysAndReusesHeldTables) {
+    GameState game;
+    start(game);
+    game.board->setCell(makeCell(10, 10), 2);
+    const auto firstKeys   = game.board->keys();
+    const auto firstTables = game.board->tables();
+
+    start(game);
+    const auto& a = firstKeys->keys;
+    const auto& b = game.board->keys()->keys;
+    EXPECT_NE(a[1][0], b[1][0]);
+    EXPECT_NE(a[2][size_t(makeCell(10, 10))], b[2][size_t(makeCell(10, 10))]);
+    EXPECT_EQ(game.board->stoneCount(), 0);
+    EXPECT_EQ(game.board->hash(), 0u);
+    EXPECT_EQ(game.board->tables(), firstTables) << "tables still held are not built again";
+}
+
+TEST_F(GameStart, RuleReachesTheBoardsTables) {
+    GameState game;
+    start(game);
+    game.setInfo("rule 1");
+    EXPECT_EQ(game.board->rule(), 1);
+    EXPECT_EQ(game.board->tables()->rule, 1);
+    start(game);
+    EXPECT_EQ(game.board->rule(), 0) << "a new game starts under the default rule";
+}
 
 } // namespace
 } // namespace vorlane::test

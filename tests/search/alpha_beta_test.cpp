@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
+#include "search/clock.h"
 #include "search/move_gen.h"
 #include "search/search.h"
 #include "search/transposition.h"
@@ -35,7 +35,7 @@ const std::vector<std::string> EngineFour = {"OXXXX.", "......", "OO...."};
 const std::vector<std::string> Middle = {".......", "..XO...", "...XO..", "..OX...", "......."};
 
 int32_t leafValue(const Position& p) {
-    return p.sideToMove == 0 ? p.score : -p.score;
+    return p.sideToMove() == 0 ? p.score() : -p.score();
 }
 
 // A probe that any stored entry of the key answers (every depth is deep
@@ -71,10 +71,9 @@ class AlphaBeta : public ::testing::Test {
     }
     Cell iterationBest() const { return search.shared->iterationBest.load(); }
 
-    // alphaBeta reads only ply, nodes and shared from its Search; the
-    // positions come from the shared 20x20 fixtures, and a 5x5 game's
-    // tables build at once.
-    Search search{5, 0};
+    // alphaBeta reads only ply, nodes and shared from its Search, never its
+    // snapshot: the positions it searches come from the shared fixtures.
+    Search search{test::emptyPosition(), std::make_shared<SearchShared>()};
     PvLine line;
 };
 
@@ -95,11 +94,11 @@ TEST_F(AlphaBeta, LeafIsTheScoreOfTheSideToMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Position p = board(c.rows, c.toMove);
-        ASSERT_EQ(p.sideToMove, c.toMove);
-        ASSERT_NE(p.score, 0);
-        const int32_t expected = c.toMove == 0 ? p.score : -p.score;
+        ASSERT_EQ(p.sideToMove(), c.toMove);
+        ASSERT_NE(p.score(), 0);
+        const int32_t expected = c.toMove == 0 ? p.score() : -p.score();
         EXPECT_EQ(run(p, c.depth), expected);
-        EXPECT_FALSE(anythingStored(p.hash));
+        EXPECT_FALSE(anythingStored(p.hash()));
         EXPECT_EQ(firstKiller[0].load(), NoMove);
         EXPECT_EQ(iterationBest(), NoMove);
     }
@@ -125,7 +124,7 @@ TEST_F(AlphaBeta, FiveOnTheBoardIsALossAtItsPly) {
         search.ply = 3;
         EXPECT_EQ(run(p, c.depth), c.expected);
         EXPECT_EQ(search.ply, 3);
-        EXPECT_FALSE(anythingStored(p.hash));
+        EXPECT_FALSE(anythingStored(p.hash()));
         EXPECT_EQ(firstKiller[3].load(), NoMove);
     }
 }
@@ -133,7 +132,7 @@ TEST_F(AlphaBeta, FiveOnTheBoardIsALossAtItsPly) {
 TEST_F(AlphaBeta, WinningMoveAtDepthTwo) {
     Position p      = board(EngineFour, 0);
     const Cell five = at(5, 0);
-    ASSERT_EQ(p.listHead[0][WinningMove], five);
+    ASSERT_EQ(p.listHead(0, WinningMove), five);
 
     EXPECT_EQ(run(p, 2), ScoreLimit - 1);
     EXPECT_EQ(iterationBest(), five);
@@ -143,13 +142,13 @@ TEST_F(AlphaBeta, WinningMoveAtDepthTwo) {
 
     // Exact: the score comes back for a window that excludes it from both sides.
     int16_t move = 0;
-    EXPECT_EQ(ttProbe(ScoreLimit - 2, ScoreLimit - 1, p.hash, 2, move), ScoreLimit - 1);
+    EXPECT_EQ(ttProbe(ScoreLimit - 2, ScoreLimit - 1, p.hash(), 2, move), ScoreLimit - 1);
     EXPECT_EQ(move, five);
     // Depth 2: a depth-1 store goes to slot 1, a depth-2 store takes slot 0.
-    ttStore(Exact, 5, p.hash, 1, 0, 0);
-    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash, 0, move), ScoreLimit - 1);
-    ttStore(Exact, 7, p.hash, 2, 0, 0);
-    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash, 0, move), 7);
+    ttStore(Exact, 5, p.hash(), 1, 0, 0);
+    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash(), 0, move), ScoreLimit - 1);
+    ttStore(Exact, 7, p.hash(), 2, 0, 0);
+    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash(), 0, move), 7);
 }
 
 TEST_F(AlphaBeta, PastTheDeadlineTheRootRecordsNothing) {
@@ -159,7 +158,7 @@ TEST_F(AlphaBeta, PastTheDeadlineTheRootRecordsNothing) {
     EXPECT_EQ(run(p, 2), ScoreLimit - 1);
     EXPECT_EQ(iterationBest(), 123);
     int16_t move = 0;
-    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash, 2, move), ScoreLimit - 1);
+    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash(), 2, move), ScoreLimit - 1);
     EXPECT_EQ(move, at(5, 0));
 }
 
@@ -171,8 +170,8 @@ TEST_F(AlphaBeta, SearchLeavesThePositionAsItFoundIt) {
         run(p, depth);
         EXPECT_TRUE(test::sameBookkeeping(p, copy));
         EXPECT_TRUE(test::bookkeepingIsConsistent(p));
-        EXPECT_EQ(p.sideToMove, copy.sideToMove);
-        EXPECT_EQ(p.firstPlayer, copy.firstPlayer);
+        EXPECT_EQ(p.sideToMove(), copy.sideToMove());
+        EXPECT_EQ(p.firstPlayer(), copy.firstPlayer());
         EXPECT_EQ(search.ply, 0);
         EXPECT_NE(iterationBest(), NoMove);
         EXPECT_TRUE(p.isEmpty(iterationBest()));
@@ -204,9 +203,9 @@ TEST_F(AlphaBeta, CutoffStoresALowerBoundAndMakesAKiller) {
         EXPECT_EQ(iterationBest(), NoMove) << "only the root records";
 
         int16_t move = 0;
-        EXPECT_EQ(ttProbe(0, 10, p.hash, 1, move), DecisiveScore);
+        EXPECT_EQ(ttProbe(0, 10, p.hash(), 1, move), DecisiveScore);
         EXPECT_EQ(move, five);
-        EXPECT_EQ(ttProbe(0, DecisiveScore, p.hash, 1, move), ProbeNoCutoff) << "a lower bound";
+        EXPECT_EQ(ttProbe(0, DecisiveScore, p.hash(), 1, move), ProbeNoCutoff) << "a lower bound";
     }
 }
 
@@ -217,7 +216,7 @@ TEST_F(AlphaBeta, FailLowStoresNothing) {
     search.ply  = 5;
     line.length = 3;
     EXPECT_EQ(run(p, 1, 200000, 300000), DecisiveScore);
-    EXPECT_FALSE(anythingStored(p.hash));
+    EXPECT_FALSE(anythingStored(p.hash()));
     EXPECT_EQ(firstKiller[5].load(), 300);
     EXPECT_EQ(secondKiller[5].load(), 301);
     EXPECT_EQ(line.length, 3) << "the caller's line is left alone";
@@ -245,7 +244,7 @@ TEST_F(AlphaBeta, UsableEntryIsReturned) {
         Position p            = board(Middle, 0, shift);
         const Cell remembered = at(1, 0, shift);
         ASSERT_TRUE(p.isEmpty(remembered));
-        ttStore(Exact, 777, p.hash, 3, int16_t(c.ply), remembered);
+        ttStore(Exact, 777, p.hash(), 3, int16_t(c.ply), remembered);
         search.ply              = c.ply;
         search.nodes            = 0;
         search.shared->deadline = c.inTime ? clockMs() + 600000 : 0;
@@ -273,7 +272,7 @@ TEST_F(AlphaBeta, OccupiedHashMoveIsSkipped) {
         const Position copy = p;
         const Cell occupied = at(3, 1, shift);
         ASSERT_FALSE(p.isEmpty(occupied));
-        ttStore(Exact, 4242, p.hash, c.storedDepth, 0, occupied);
+        ttStore(Exact, 4242, p.hash(), c.storedDepth, 0, occupied);
 
         // Depth 1 at the root: the best leaf over the listed moves after the
         // occupied one, the first of equals winning.
@@ -285,7 +284,7 @@ TEST_F(AlphaBeta, OccupiedHashMoveIsSkipped) {
         Cell bestMove = NoMove;
         for (int i = 1; i < count; ++i) {
             Position child = p;
-            child.setCell(moves[size_t(i)], child.sideToMove + 1);
+            child.setCell(moves[size_t(i)], child.sideToMove() + 1);
             const int32_t v = -leafValue(child);
             if (v > best) {
                 best     = v;

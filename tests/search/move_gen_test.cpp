@@ -25,7 +25,7 @@ constexpr Cell at(int x, int y) {
 
 Position board(std::vector<std::string> rows, int toMove) {
     Position p = positionFrom(Diagram{Origin, Origin, std::move(rows)}, 0, toMove);
-    EXPECT_EQ(p.sideToMove, toMove);
+    EXPECT_EQ(p.sideToMove(), toMove);
     return p;
 }
 
@@ -46,7 +46,7 @@ bool contains(const std::vector<Cell>& cells, Cell cell) {
 // with the side to move before its opponent, then (unless a hash move was
 // given and something besides it is listed) LoneMinor and ClosedTwoOnly.
 std::vector<Cell> orderedList(const Position& p, std::vector<Cell> prefix, bool hashGiven) {
-    const int s = p.sideToMove, o = 1 - s;
+    const int s = p.sideToMove(), o = 1 - s;
     std::vector<Cell> list = std::move(prefix);
     auto append            = [&](int player, int category) {
         for (Cell cell : listCells(p, player, category))
@@ -93,7 +93,7 @@ TEST_F(MoveGeneration, FiveOnTheBoardLeavesNoMoves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Position p = board(c.rows, c.toMove);
-        ASSERT_GT(p.listCount[0][FiveOnBoard] + p.listCount[1][FiveOnBoard], 0);
+        ASSERT_GT(p.listCount(0, FiveOnBoard) + p.listCount(1, FiveOnBoard), 0);
         setKillers(0, at(2, 1), at(3, 1));
         EXPECT_TRUE(generate(p).empty());
         EXPECT_TRUE(generate(p, at(1, 1)).empty());
@@ -128,10 +128,10 @@ TEST_F(MoveGeneration, WinningMoveGivesOnlyTheListHead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Position p = board(c.rows, c.toMove);
-        ASSERT_EQ(p.listCount[c.toMove][WinningMove], c.ownWins);
-        ASSERT_EQ(p.listCount[1 - c.toMove][WinningMove], c.otherWins);
+        ASSERT_EQ(p.listCount(c.toMove, WinningMove), c.ownWins);
+        ASSERT_EQ(p.listCount(1 - c.toMove, WinningMove), c.otherWins);
         setKillers(0, at(0, 1), at(1, 1));
-        const std::vector<Cell> expected{p.listHead[c.player][WinningMove]};
+        const std::vector<Cell> expected{p.listHead(c.player, WinningMove)};
         EXPECT_EQ(generate(p), expected);
         EXPECT_EQ(generate(p, at(3, 1)), expected) << "the hash move is ignored";
     }
@@ -139,7 +139,7 @@ TEST_F(MoveGeneration, WinningMoveGivesOnlyTheListHead) {
 
 TEST_F(MoveGeneration, OwnWinningThreatsComeAlone) {
     const Position p = board({".XXX.", ".....", ".OOO."}, 0);
-    ASSERT_GT(p.listCount[1][WinningThreat], 0);
+    ASSERT_GT(p.listCount(1, WinningThreat), 0);
     setKillers(0, at(0, 1), NoMove);
     EXPECT_EQ(generate(p), listCells(p, 0, WinningThreat));
     EXPECT_EQ(generate(p, at(2, 1)), listCells(p, 0, WinningThreat));
@@ -155,8 +155,8 @@ TEST_F(MoveGeneration, OpponentWinningThreatThenOwnLoneFours) {
     const std::vector<Cell> fours   = listCells(p, 0, LoneFour);
     ASSERT_TRUE(contains(threats, at(4, 1)));
     ASSERT_TRUE(contains(fours, at(4, 1)));
-    ASSERT_EQ(p.listCount[0][FourAndMinor], 1);
-    ASSERT_EQ(p.listCount[0][WinningThreat], 0);
+    ASSERT_EQ(p.listCount(0, FourAndMinor), 1);
+    ASSERT_EQ(p.listCount(0, WinningThreat), 0);
 
     std::vector<Cell> expected = threats;
     for (Cell c : fours)
@@ -166,7 +166,7 @@ TEST_F(MoveGeneration, OpponentWinningThreatThenOwnLoneFours) {
     setKillers(0, at(0, 0), at(9, 9));
     EXPECT_EQ(generate(p), expected);
     EXPECT_EQ(generate(p, at(8, 8)), expected) << "the hash move is ignored";
-    EXPECT_FALSE(contains(generate(p), p.listHead[0][FourAndMinor]));
+    EXPECT_FALSE(contains(generate(p), p.listHead(0, FourAndMinor)));
 }
 
 // X's cell (1,1) makes two open threes.
@@ -191,13 +191,13 @@ TEST_F(MoveGeneration, DoubleOpenThreeRule) {
         rows.insert(rows.end(), c.extra.begin(), c.extra.end());
         const Position p = board(rows, 0);
         ASSERT_EQ(listCells(p, 0, DoubleOpenThree), std::vector<Cell>{at(1, 1)});
-        ASSERT_EQ(p.listCount[1][WinningThreat] + p.listCount[0][WinningThreat], 0);
+        ASSERT_EQ(p.listCount(1, WinningThreat) + p.listCount(0, WinningThreat), 0);
         if (c.applies) {
             setKillers(0, at(4, 0), NoMove);
             EXPECT_EQ(generate(p), std::vector<Cell>{at(1, 1)});
             EXPECT_EQ(generate(p, at(2, 2)), std::vector<Cell>{at(1, 1)});
         } else {
-            ASSERT_GT(p.listCount[1][FourAndMinor] + p.listCount[1][LoneFour], 0);
+            ASSERT_GT(p.listCount(1, FourAndMinor) + p.listCount(1, LoneFour), 0);
             const std::vector<Cell> moves = generate(p);
             EXPECT_EQ(moves, orderedList(p, {}, false));
             EXPECT_GT(moves.size(), 20u);
@@ -213,8 +213,8 @@ TEST_F(MoveGeneration, FullListInterleavesTheSides) {
     for (int toMove : {0, 1}) {
         SCOPED_TRACE("to move " + std::to_string(toMove));
         const Position p = board(Mixed, toMove);
-        ASSERT_EQ(p.cellLists[size_t(at(5, 7))][0].category, LoneOpenThree);
-        ASSERT_EQ(p.cellLists[size_t(at(5, 7))][1].category, FourAndMinor);
+        ASSERT_EQ(p.listEntry(size_t(at(5, 7)), 0).category, LoneOpenThree);
+        ASSERT_EQ(p.listEntry(size_t(at(5, 7)), 1).category, FourAndMinor);
 
         const std::vector<Cell> moves = generate(p);
         EXPECT_EQ(moves, orderedList(p, {}, false));
@@ -230,7 +230,7 @@ TEST_F(MoveGeneration, FullListInterleavesTheSides) {
         // The shared cell comes in O's FourAndMinor turn, the first turn
         // with cells in it whichever side is to move.
         const size_t strongest =
-            size_t(p.listCount[0][FourAndMinor] + p.listCount[1][FourAndMinor]);
+            size_t(p.listCount(0, FourAndMinor) + p.listCount(1, FourAndMinor));
         const auto where = std::find(moves.begin(), moves.end(), at(5, 7));
         ASSERT_NE(where, moves.end());
         EXPECT_LT(size_t(where - moves.begin()), strongest);
@@ -245,10 +245,11 @@ TEST_F(MoveGeneration, HashMoveLeavesOutTheWeakestCategories) {
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(moves.front(), hash);
     for (size_t i = 1; i < moves.size(); ++i) {
-        const auto& entry = p.cellLists[size_t(moves[i])];
-        const bool strong =
-            (entry[0].category >= FourAndMinor && entry[0].category <= DoubleMinor) ||
-            (entry[1].category >= FourAndMinor && entry[1].category <= DoubleMinor);
+        auto strongFor = [&](int player) {
+            const int category = p.listEntry(moves[i], player).category;
+            return category >= FourAndMinor && category <= DoubleMinor;
+        };
+        const bool strong = strongFor(0) || strongFor(1);
         EXPECT_TRUE(strong) << "cell " << moves[i] << " is only a minor or closed two";
     }
     EXPECT_LT(moves.size(), generate(p).size());
@@ -261,13 +262,13 @@ TEST_F(MoveGeneration, HashMoveKillersAndLoneStone) {
     Position p       = test::emptyPosition();
     const Cell stone = makeCell(10, 10);
     p.setCell(stone, 1);
-    ASSERT_EQ(p.listCount[0][LoneMinor], 24);
-    ASSERT_EQ(p.listCount[0][ClosedTwoOnly], 8);
+    ASSERT_EQ(p.listCount(0, LoneMinor), 24);
+    ASSERT_EQ(p.listCount(0, ClosedTwoOnly), 8);
     const Cell a = makeCell(10, 11), b = makeCell(11, 11), far = makeCell(0, 0);
     const Cell offBoard = makeCell(3, 25);
-    ASSERT_EQ(p.cellLists[size_t(a)][0].category, LoneMinor);
-    ASSERT_EQ(p.cellLists[size_t(b)][0].category, LoneMinor);
-    ASSERT_EQ(p.cellLists[size_t(far)][0].category, Unlisted);
+    ASSERT_EQ(p.listEntry(size_t(a), 0).category, LoneMinor);
+    ASSERT_EQ(p.listEntry(size_t(b), 0).category, LoneMinor);
+    ASSERT_EQ(p.listEntry(size_t(far), 0).category, Unlisted);
 
     struct Case {
         const char* name;

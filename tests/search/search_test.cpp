@@ -2,81 +2,69 @@
 
 #include <gtest/gtest.h>
 
-#include "search/move_gen.h"
+#include <memory>
+#include <vector>
+
+#include "support/board_diagram.h"
 #include "types.h"
 
 namespace vorlane {
 namespace {
 
-TEST(SearchObject, NewGameHasAnEmptyBoardAndNoKillers) {
-    for (size_t ply = 0; ply < KillerPlies; ++ply) {
-        firstKiller[ply].store(int16_t(ply));
-        secondKiller[ply].store(7);
+using test::Stone;
+
+// Stones in the order a manager may send them, of both parities and with
+// either player first.
+const std::vector<std::vector<Stone>> StoneOrders = {
+    {{makeCell(9, 9), 2}},
+    {{makeCell(9, 9), 1}},
+    {{makeCell(9, 9), 2}, {makeCell(9, 10), 1}},
+    {{makeCell(9, 9), 1}, {makeCell(9, 10), 1}, {makeCell(10, 10), 2}},
+    {{makeCell(9, 9), 2}, {makeCell(9, 10), 2}, {makeCell(10, 10), 1}, {makeCell(3, 3), 2}},
+};
+
+TEST(SearchObject, SnapshotHasTheEngineToMoveAndTheGameKeepsItsSide) {
+    for (size_t i = 0; i < StoneOrders.size(); ++i) {
+        SCOPED_TRACE(i);
+        Position game = test::emptyPosition();
+        test::placeStones(game, StoneOrders[i]);
+        const int gameSide = game.sideToMove();
+
+        const Search search(game, std::make_shared<SearchShared>());
+        const Position& root = search.snapshot();
+        EXPECT_EQ(root.sideToMove(), 0);
+        EXPECT_EQ(root.hash(), game.hash());
+        EXPECT_EQ(root.stoneCount(), game.stoneCount());
+        EXPECT_TRUE(test::sameBookkeeping(root, game));
+        EXPECT_EQ(game.sideToMove(), gameSide) << "only the snapshot changes hands";
+
+        // Colours alternate from there: the engine, then the opponent.
+        Position after = root;
+        after.setCell(makeCell(15, 15), 1);
+        EXPECT_EQ(after.sideToMove(), 1);
+        after.setCell(makeCell(15, 16), 2);
+        EXPECT_EQ(after.sideToMove(), 0);
     }
-    const Search search(20, 0);
-
-    ASSERT_NE(search.gamePosition, nullptr);
-    const Position& p = *search.gamePosition;
-    EXPECT_EQ(p.size, 20);
-    EXPECT_EQ(p.rule, 0);
-    EXPECT_EQ(p.tables->size, 20);
-    EXPECT_EQ(p.tables->rule, 0);
-    EXPECT_EQ(p.hash, 0u);
-    EXPECT_EQ(p.stoneCount, 0);
-    EXPECT_EQ(p.sideToMove, 0);
-    EXPECT_EQ(p.score, 0);
-    for (int player = 0; player < 2; ++player)
-        for (int c = 0; c < ListedCategories; ++c) {
-            EXPECT_EQ(p.listCount[player][c], 0);
-            EXPECT_EQ(p.listHead[player][c], NoMove);
-        }
-    for (int x = 0; x < 20; ++x)
-        for (int y = 0; y < 20; ++y) EXPECT_TRUE(p.isEmpty(makeCell(x, y)));
-
-    for (size_t ply = 0; ply < KillerPlies; ++ply) {
-        EXPECT_EQ(firstKiller[ply].load(), NoMove) << ply;
-        EXPECT_EQ(secondKiller[ply].load(), NoMove) << ply;
-    }
-    // The position is the tables' only owner, and the game's the position's.
-    EXPECT_EQ(p.tables.use_count(), 1);
-    EXPECT_EQ(search.gamePosition.use_count(), 1);
 }
 
-TEST(SearchObject, RuleReachesTheTables) {
-    const Search search(20, 1);
-    EXPECT_EQ(search.gamePosition->rule, 1);
-    EXPECT_EQ(search.gamePosition->tables->rule, 1);
-}
+TEST(SearchObject, SnapshotIsIndependentOfTheGameBoard) {
+    Position game = test::emptyPosition();
+    game.setCell(makeCell(10, 10), 2);
+    auto shared = std::make_shared<SearchShared>();
+    Search search(game, shared);
 
-TEST(SearchObject, EachGameDrawsNewKeys) {
-    Search first(20, 0);
-    first.gamePosition->setCell(makeCell(10, 10), 2);
-    const auto firstKeys  = first.gamePosition->keys;
-    const uint64_t before = firstKeys->keys[1][0];
+    EXPECT_EQ(search.shared, shared);
+    EXPECT_EQ(search.ply, 0);
+    EXPECT_EQ(search.nodes, 0u);
+    EXPECT_FALSE(search.sink);
+    EXPECT_EQ(search.snapshot().tables(), game.tables()) << "tables are shared, not copied";
+    EXPECT_EQ(search.snapshot().keys(), game.keys());
 
-    const Search second(20, 0);
-    const auto& a = firstKeys->keys;
-    const auto& b = second.gamePosition->keys->keys;
-    EXPECT_NE(a[1][0], b[1][0]);
-    EXPECT_NE(a[2][size_t(makeCell(10, 10))], b[2][size_t(makeCell(10, 10))]);
-    EXPECT_EQ(firstKeys->keys[1][0], before) << "the first game keeps its keys";
-    EXPECT_EQ(second.gamePosition->stoneCount, 0);
-    EXPECT_EQ(second.gamePosition->hash, 0u);
-    EXPECT_EQ(first.gamePosition->hash, a[2][size_t(makeCell(10, 10))]);
-}
-
-TEST(SearchObject, CopySharesThePositionNotThePly) {
-    Search original(20, 0);
-    original.ply = 2;
-    Search copy  = original;
-
-    EXPECT_EQ(copy.gamePosition.get(), original.gamePosition.get());
-    EXPECT_EQ(original.gamePosition.use_count(), 2);
-    copy.ply = 7;
-    EXPECT_EQ(original.ply, 2);
-
-    original.gamePosition->setCell(makeCell(3, 4), 1);
-    EXPECT_FALSE(copy.gamePosition->isEmpty(makeCell(3, 4)));
+    game.setCell(makeCell(3, 4), 1);
+    game.setCell(makeCell(10, 10), 0);
+    EXPECT_TRUE(search.snapshot().isEmpty(makeCell(3, 4)));
+    EXPECT_FALSE(search.snapshot().isEmpty(makeCell(10, 10)));
+    EXPECT_TRUE(test::bookkeepingIsConsistent(search.snapshot()));
 }
 
 } // namespace

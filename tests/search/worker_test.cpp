@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/reply.h"
 #include "search/move_gen.h"
 #include "search/transposition.h"
 #include "support/board_diagram.h"
@@ -35,48 +34,26 @@ class Worker : public ::testing::Test {
         if (tableWritten) clearTranspositionTable();
         tableWritten = true;
         resetKillers();
-        replies = std::tmpfile();
-        ASSERT_NE(replies, nullptr);
-        setReplyStream(replies);
     }
-    void TearDown() override {
-        setReplyStream(nullptr);
-        if (replies) std::fclose(replies);
-        resetKillers();
+    void TearDown() override { resetKillers(); }
+
+    // A move request's search of a game: its own snapshot of the board and
+    // its own shared record, reporting into this test's list of depths.
+    std::shared_ptr<Search> workerFor(const std::vector<std::string>& rows) {
+        Position game = test::emptyPosition();
+        test::placeStones(game, test::parseDiagram(test::Diagram{Origin, Origin, rows}));
+        return std::make_shared<Search>(game, std::make_shared<SearchShared>(),
+                                        [this](int depth, int32_t score, int64_t timeMs) {
+                                            reports.push_back({depth, score, int(timeMs)});
+                                        });
     }
 
-    // A worker's copy of a game: its own snapshot of the board with the
-    // engine to move, and its own shared record.
-    static std::shared_ptr<Search> workerFor(const std::vector<std::string>& rows) {
-        auto search = std::make_shared<Search>(20, 0);
-        test::placeStones(*search->gamePosition,
-                          test::parseDiagram(test::Diagram{Origin, Origin, rows}));
-        setEngineToMove(*search->gamePosition);
-        return search;
-    }
-
-    // The MESSAGE lines written so far; anything else fails the test.
-    std::vector<Message> messages() {
-        std::vector<Message> result;
-        std::fflush(replies);
-        std::rewind(replies);
-        char text[256];
-        while (std::fgets(text, sizeof text, replies)) {
-            Message m{};
-            int used = 0;
-            if (std::sscanf(text, "MESSAGE pv level %d, best %d, time %d\n%n", &m.level, &m.best,
-                            &m.time, &used) == 3 &&
-                text[used] == '\0')
-                result.push_back(m);
-            else
-                ADD_FAILURE() << "unexpected reply: " << text;
-        }
-        return result;
-    }
+    // The depths reported so far.
+    std::vector<Message> messages() const { return reports; }
 
     // The table of a fresh process is already unwritten.
     static inline bool tableWritten = false;
-    std::FILE* replies              = nullptr;
+    std::vector<Message> reports;
 };
 
 TEST_F(Worker, FiveInOneStopsAtDepthTwo) {
@@ -96,7 +73,7 @@ TEST_F(Worker, FiveInOneStopsAtDepthTwo) {
     EXPECT_GE(lines[0].time, 0);
     EXPECT_LE(lines[0].time, lines[1].time);
     EXPECT_LT(lines[1].time, 60000);
-    EXPECT_EQ(search->gamePosition->stoneCount, 7) << "the snapshot is searched in copies";
+    EXPECT_EQ(search->snapshot().stoneCount(), 7) << "the snapshot is searched in copies";
 }
 
 TEST_F(Worker, EmptyBoardIsALossAtDepthOne) {
@@ -132,7 +109,7 @@ TEST_F(Worker, StopFlagPublishesFinalBestToAnotherThread) {
     auto search                         = workerFor(EngineFour);
     std::shared_ptr<SearchShared> share = search->shared;
     std::thread thread(searchWorker, std::move(search), 60000);
-    while (share->stopFlag.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    while (share->stopFlag.load(std::memory_order_acquire) == NotStopped) std::this_thread::yield();
     EXPECT_EQ(share->finalBest.load(std::memory_order_relaxed), at(5, 0));
     thread.join();
     EXPECT_EQ(share->stopFlag.load(), 1);
@@ -166,16 +143,16 @@ TEST_F(Worker, SetEngineToMoveFixesTheParity) {
         SCOPED_TRACE(c.name);
         Position p = test::emptyPosition();
         test::placeStones(p, c.stones);
-        setEngineToMove(p);
-        EXPECT_EQ(p.sideToMove, 0);
+        p.setEngineToMove();
+        EXPECT_EQ(p.sideToMove(), 0);
 
         Position after = p;
         after.setCell(at(9, 9), 1);
-        EXPECT_EQ(after.sideToMove, 1) << "the opponent answers the engine";
+        EXPECT_EQ(after.sideToMove(), 1) << "the opponent answers the engine";
         after.setCell(at(9, 10), 2);
-        EXPECT_EQ(after.sideToMove, 0);
+        EXPECT_EQ(after.sideToMove(), 0);
 
-        Search search(5, 0); // only its ply and shared record are used
+        Search search(p, std::make_shared<SearchShared>());
         search.shared->deadline = 0;
         PvLine line;
         EXPECT_EQ(search.alphaBeta(p, 1, -ScoreLimit, ScoreLimit, line), DecisiveScore);

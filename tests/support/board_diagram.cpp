@@ -76,8 +76,8 @@ Position positionFrom(const Diagram& diagram, int rule, int toMove) {
 
 std::vector<Cell> listCells(const Position& position, int player, int category) {
     std::vector<Cell> cells;
-    for (Cell c                           = position.listHead[size_t(player)][size_t(category)];
-         c != -1 && cells.size() < 400; c = position.cellLists[size_t(c)][size_t(player)].next)
+    for (Cell c = position.listHead(player, category); c != -1 && cells.size() < 400;
+         c      = position.listEntry(c, player).next)
         cells.push_back(c);
     return cells;
 }
@@ -114,7 +114,7 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
     Bookkeeping b;
     b.codes.assign(BoardCells, CellCodes{});
     b.categories.assign(BoardCells, {Unlisted, Unlisted});
-    const TableGen& t = *position.tables;
+    const TableGen& t = *position.tables();
     std::array<int, BoardCells> state{};
     for (int x = 0; x < N; ++x)
         for (int y = 0; y < N; ++y)
@@ -147,7 +147,7 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
             const Cell cell = makeCell(x, y);
             for (int player = 0; player < 2; ++player) {
                 const ThreatCategory c =
-                    classify(&b.codes[size_t(cell)][size_t(player * 4)], position.rule);
+                    classify(&b.codes[size_t(cell)][size_t(player * 4)], position.rule());
                 b.categories[size_t(cell)][size_t(player)] = c;
                 if (c != Unlisted) ++b.counts[size_t(player)][c];
             }
@@ -156,7 +156,7 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
 }
 
 ::testing::AssertionResult bookkeepingIsConsistent(const Position& position) {
-    const TableGen& t = *position.tables;
+    const TableGen& t = *position.tables();
     uint64_t hash     = 0;
     int stones        = 0;
     for (int x = 0; x < N; ++x)
@@ -166,7 +166,7 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
             for (int d = 0; d < 4; ++d) {
                 const LineSlot& slot = t.cellLines[size_t(cell)][size_t(d)];
                 if (slot.line < 0) continue;
-                const int copy = int(position.lines[size_t(slot.line)] >> (2 * slot.position)) & 3;
+                const int copy = int(position.lineRecord(slot.line) >> (2 * slot.position)) & 3;
                 if (copy != state)
                     return ::testing::AssertionFailure()
                            << "cell " << cellName(cell) << " is " << state << " in direction 0 but "
@@ -174,29 +174,28 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
             }
             if (state == 3) return ::testing::AssertionFailure() << "state 3 at " << cellName(cell);
             if (state) {
-                hash ^= position.keys->keys[size_t(state)][size_t(cell)];
+                hash ^= position.keys()->keys[size_t(state)][size_t(cell)];
                 ++stones;
             }
         }
-    if (hash != position.hash) return ::testing::AssertionFailure() << "hash differs from stones";
-    if (stones != position.stoneCount)
+    if (hash != position.hash()) return ::testing::AssertionFailure() << "hash differs from stones";
+    if (stones != position.stoneCount())
         return ::testing::AssertionFailure()
-               << "stoneCount " << position.stoneCount << ", board holds " << stones;
+               << "stoneCount " << position.stoneCount() << ", board holds " << stones;
 
     const Bookkeeping expected = recomputeBookkeeping(position);
     for (int x = 0; x < N; ++x)
         for (int y = 0; y < N; ++y) {
             const Cell cell = makeCell(x, y);
             for (int i = 0; i < 8; ++i)
-                if (position.cellPatterns[size_t(cell)][size_t(i)] !=
-                    expected.codes[size_t(cell)][size_t(i)])
+                if (position.codes(cell)[size_t(i)] != expected.codes[size_t(cell)][size_t(i)])
                     return ::testing::AssertionFailure()
                            << "code of " << cellName(cell) << " player " << i / 4 << " direction "
-                           << i % 4 << " is " << int(position.cellPatterns[size_t(cell)][size_t(i)])
+                           << i % 4 << " is " << int(position.codes(cell)[size_t(i)])
                            << ", expected " << int(expected.codes[size_t(cell)][size_t(i)]) << "\n"
                            << boardText(position);
             for (int p = 0; p < 2; ++p) {
-                const int have = position.cellLists[size_t(cell)][size_t(p)].category;
+                const int have = position.listEntry(cell, p).category;
                 const int want = expected.categories[size_t(cell)][size_t(p)];
                 if (have != want)
                     return ::testing::AssertionFailure()
@@ -211,8 +210,8 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
         for (int c = 0; c < ListedCategories; ++c) {
             Cell previous = -1;
             int length    = 0;
-            for (Cell cell = position.listHead[size_t(p)][size_t(c)]; cell != -1;
-                 cell      = position.cellLists[size_t(cell)][size_t(p)].next) {
+            for (Cell cell = position.listHead(p, c); cell != -1;
+                 cell      = position.listEntry(cell, p).next) {
                 if (cell < 0 || !onBoard(cellX(cell), cellY(cell)))
                     return ::testing::AssertionFailure()
                            << "list " << p << "/" << c << " links to index " << cell;
@@ -221,7 +220,7 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
                            << cellName(cell) << " is listed twice for " << p << " (list " << c
                            << ")";
                 seen[size_t(cell)]         = true;
-                const CellListEntry& entry = position.cellLists[size_t(cell)][size_t(p)];
+                const CellListEntry& entry = position.listEntry(cell, p);
                 if (entry.category != c)
                     return ::testing::AssertionFailure()
                            << cellName(cell) << " in list " << p << "/" << c << " has category "
@@ -237,46 +236,45 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
                 previous = cell;
                 ++length;
             }
-            if (length != position.listCount[size_t(p)][size_t(c)])
+            if (length != position.listCount(p, c))
                 return ::testing::AssertionFailure()
                        << "list " << p << "/" << c << " has " << length << " cells, count "
-                       << position.listCount[size_t(p)][size_t(c)];
+                       << position.listCount(p, c);
         }
         for (int x = 0; x < N; ++x)
             for (int y = 0; y < N; ++y) {
                 const Cell cell = makeCell(x, y);
-                if (position.cellLists[size_t(cell)][size_t(p)].category != Unlisted &&
-                    !seen[size_t(cell)])
+                if (position.listEntry(cell, p).category != Unlisted && !seen[size_t(cell)])
                     return ::testing::AssertionFailure()
                            << cellName(cell) << " has a category for " << p << " but no list";
             }
     }
 
-    for (int p = 0; p < 2; ++p)
-        for (uint64_t word : position.dirty[size_t(p)])
-            if (word != 0) return ::testing::AssertionFailure() << "dirty marks left for " << p;
+    if (position.hasDirtyCells()) return ::testing::AssertionFailure() << "dirty marks left";
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult sameBookkeeping(const Position& a, const Position& b) {
-    if (a.hash != b.hash || a.stoneCount != b.stoneCount)
+    if (a.hash() != b.hash() || a.stoneCount() != b.stoneCount())
         return ::testing::AssertionFailure() << "hash or stone count differ";
     for (int x = 0; x < N; ++x)
         for (int y = 0; y < N; ++y) {
             const Cell cell = makeCell(x, y);
             if (a.cellState(cell) != b.cellState(cell))
                 return ::testing::AssertionFailure() << "stones differ at " << cellName(cell);
-            if (a.cellPatterns[size_t(cell)] != b.cellPatterns[size_t(cell)])
+            if (a.codes(cell) != b.codes(cell))
                 return ::testing::AssertionFailure() << "codes differ at " << cellName(cell);
             for (int p = 0; p < 2; ++p)
-                if (a.cellLists[size_t(cell)][size_t(p)].category !=
-                    b.cellLists[size_t(cell)][size_t(p)].category)
+                if (a.listEntry(cell, p).category != b.listEntry(cell, p).category)
                     return ::testing::AssertionFailure()
                            << "category of player " << p << " differs at " << cellName(cell);
         }
-    if (a.listCount != b.listCount) return ::testing::AssertionFailure() << "list counts differ";
-    if (a.score != b.score)
-        return ::testing::AssertionFailure() << "score " << a.score << " vs " << b.score;
+    for (int p = 0; p < 2; ++p)
+        for (int c = 0; c < ListedCategories; ++c)
+            if (a.listCount(p, c) != b.listCount(p, c))
+                return ::testing::AssertionFailure() << "list counts differ";
+    if (a.score() != b.score())
+        return ::testing::AssertionFailure() << "score " << a.score() << " vs " << b.score();
     return ::testing::AssertionSuccess();
 }
 

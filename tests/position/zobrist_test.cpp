@@ -1,4 +1,4 @@
-#include "search/zobrist.h"
+#include "position/zobrist.h"
 
 #include <gtest/gtest.h>
 

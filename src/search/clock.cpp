@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "search/clock.h"
 
 #include <chrono>
 
