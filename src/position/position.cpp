@@ -5,12 +5,21 @@ namespace vorlane {
 Position::Position(std::shared_ptr<const TableGen> tables, std::shared_ptr<const ZobristKeys> keys)
     : size_(int8_t(tables->size)), rule_(tables->rule), tables_(std::move(tables)),
       keys_(std::move(keys)) {
-    const size_t indexCount = size_t(cellIndexCount(size_));
-    lines.assign(size_t(tables_->lineCount()), 0);
-    cellPatterns.assign(indexCount, CellCodes{});
-    lineCodes.assign(lines.size(), std::array<LineCodes, 2>{});
-    cellLists.assign(indexCount, std::array<CellListEntry, 2>{});
-    for (auto& heads : listHead_) heads.fill(NoMove);
+    lines.assign(size_t(tables_->lineCount()), LineStones{});
+    codesByLine.assign(lines.size(), std::array<LineCodes, 2>{});
+    for (int player = 0; player < 2; ++player) {
+        categories[size_t(player)].fill(Unlisted);
+        auto& nodes = listNodes[size_t(player)];
+        for (int category = 0; category < ListedCategories; ++category)
+            nodes[size_t(headOf(category))] = {headOf(category), headOf(category)};
+        // Every cell starts in the Unlisted list, which is never read.
+        const int16_t unlisted = headOf(Unlisted);
+        for (int16_t cell = 0; cell < BoardCells; ++cell)
+            nodes[size_t(cell)] = {int16_t(cell == 0 ? unlisted : cell - 1),
+                                   int16_t(cell == BoardCells - 1 ? unlisted : cell + 1)};
+        nodes[size_t(unlisted)]              = {int16_t(BoardCells - 1), 0};
+        listCount_[size_t(player)][Unlisted] = BoardCells;
+    }
 }
 
 bool Position::isEmpty(Cell cell) const {
@@ -34,9 +43,12 @@ int32_t Position::setCell(Cell cell, int state) {
     for (int d = 0; d < 4; ++d) {
         const LineSlot& slot = slots[d];
         if (slot.line < 0) continue;
-        uint64_t& record = lines[size_t(slot.line)];
-        const int shift  = 2 * slot.position;
-        record           = (record & ~(uint64_t(3) << shift)) | uint64_t(state) << shift;
+        LineStones& stones = lines[size_t(slot.line)];
+        const uint32_t bit = 1u << slot.position;
+        if (state != 0)
+            stones[size_t(state - 1)] |= bit;
+        else
+            stones = {stones[0] & ~bit, stones[1] & ~bit};
         prefetchLine(slot);
     }
     // Each line's update touches only its own direction's codes, so all
@@ -68,6 +80,16 @@ void Position::setEngineToMove() {
     // mod 2; an odd parity would hand the second move to the wrong player.
     firstPlayer_ = int8_t(stoneCount_ % 2);
     sideToMove_  = 0;
+}
+
+CellCodes Position::codes(Cell cell) const {
+    CellCodes codes;
+    for (int player = 0; player < 2; ++player) {
+        int index = categoryIndex[size_t(player)][size_t(cell)];
+        for (int d = 3; d >= 0; --d, index /= 12)
+            codes[size_t(player * 4 + d)] = int8_t(index % 12);
+    }
+    return codes;
 }
 
 bool Position::hasDirtyCells() const {

@@ -28,7 +28,8 @@
 
 namespace vorlane {
 
-// One cell's place in the threat list of one player.
+// One cell's place in the threat list of one player, as the list shows it:
+// -1 before the first and after the last cell.
 struct CellListEntry {
     int16_t prev     = NoMove;
     int16_t next     = NoMove;
@@ -62,8 +63,9 @@ class Position {
     bool isEmpty(Cell cell) const;
     // The state (0, 1, 2) of an on-board cell.
     int cellState(Cell cell) const {
-        const LineSlot& slot = tables_->cellLines[size_t(cell)][0];
-        return int(lines[size_t(slot.line)] >> (2 * slot.position)) & 3;
+        const LineSlot& slot     = tables_->cellLines[size_t(cell)][0];
+        const LineStones& stones = lines[size_t(slot.line)];
+        return int(stones[0] >> slot.position & 1) | int(stones[1] >> slot.position & 1) << 1;
     }
 
     uint64_t hash() const { return hash_; }
@@ -83,25 +85,42 @@ class Position {
         return listCount_[size_t(player)][size_t(category)];
     }
     Cell listHead(int player, int category) const {
-        return listHead_[size_t(player)][size_t(category)];
+        return shown(listNodes[size_t(player)][size_t(headOf(category))].next);
     }
-    const CellListEntry& listEntry(Cell cell, int player) const {
-        return cellLists[size_t(cell)][size_t(player)];
+    CellListEntry listEntry(Cell cell, int player) const {
+        const ListNode& node = listNodes[size_t(player)][size_t(cell)];
+        return {shown(node.prev), shown(node.next), categories[size_t(player)][size_t(cell)]};
     }
     // Calls f(cell) for each cell of a list, in list order.
     template <typename F> void forEachListed(int player, int category, F&& f) const {
-        for (Cell cell = listHead(player, category); cell != NoMove;
-             cell      = listEntry(cell, player).next)
-            f(cell);
+        const auto& nodes = listNodes[size_t(player)];
+        const int16_t end = headOf(category);
+        for (int16_t cell = nodes[size_t(end)].next; cell != end; cell = nodes[size_t(cell)].next)
+            f(Cell(cell));
     }
 
-    // What the bookkeeping checks read: a cell's codes, a line record (cells
-    // by position, 2 bits each), and whether a cell awaits re-classification.
-    const CellCodes& codes(Cell cell) const { return cellPatterns[size_t(cell)]; }
-    uint64_t lineRecord(int line) const { return lines[size_t(line)]; }
+    // What the bookkeeping checks read: a cell's codes, one player's codes
+    // along a line, the stones of a line (one bit a position per player),
+    // and whether a cell awaits re-classification.
+    CellCodes codes(Cell cell) const;
+    const LineCodes& lineCodes(int line, int player) const {
+        return codesByLine[size_t(line)][size_t(player)];
+    }
+    using LineStones = std::array<uint32_t, 2>;
+    const LineStones& lineStones(int line) const { return lines[size_t(line)]; }
     bool hasDirtyCells() const;
 
   private:
+    // The threat lists are circular and doubly linked through one node per
+    // cell index, closed by one head node per category, Unlisted included:
+    // moving a cell between lists then takes no test at all.
+    struct ListNode {
+        int16_t prev;
+        int16_t next;
+    };
+    static constexpr int16_t headOf(int category) { return int16_t(BoardCells + category); }
+    static constexpr Cell shown(int16_t node) { return node >= BoardCells ? NoMove : Cell(node); }
+
     // Re-reads the codes of the segments around the changed cell.
     void updateLine(Cell cell, const LineSlot& slot, int direction);
     // Re-reads the codes of the line that starts at start, around position
@@ -122,14 +141,17 @@ class Position {
     int16_t stoneCount_ = 0;
     int8_t firstPlayer_ = 0;
     int8_t sideToMove_  = 0;
-    // Each line record holds its cells' 2-bit states, position p at bits 2p.
-    std::vector<uint64_t> lines;
-    std::vector<CellCodes> cellPatterns;
-    // The same codes by line, so a line update compares whole rows at once.
-    std::vector<std::array<LineCodes, 2>> lineCodes;
-    std::vector<std::array<CellListEntry, 2>> cellLists;
-    std::array<std::array<int16_t, ListedCategories>, 2> listHead_;
-    std::array<std::array<int16_t, ListedCategories>, 2> listCount_{};
+    // Each line's stones, one bit a position, per player.
+    std::vector<LineStones> lines;
+    // Per line and player, the code of each position.
+    std::vector<std::array<LineCodes, 2>> codesByLine;
+    // Per player and cell, the index of the cell's four codes (direction 0
+    // most significant, base 12) in the category table, kept up to date as
+    // single codes change.
+    std::array<std::array<uint16_t, BoardCells>, 2> categoryIndex{};
+    std::array<std::array<uint8_t, BoardCells>, 2> categories;
+    std::array<std::array<ListNode, BoardCells + ListedCategories + 1>, 2> listNodes;
+    std::array<std::array<int16_t, ListedCategories + 1>, 2> listCount_{};
     int32_t score_ = 0;
     // Cells whose codes for a player changed since their last classification,
     // one bit per cell index, so that re-classification visits only them in

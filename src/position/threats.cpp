@@ -62,27 +62,9 @@ ThreatCategory classify(const int8_t* codes, int32_t rule) {
 
 namespace {
 
-// Gathers bits 0, 2, 4, ... of x into bits 0, 1, 2, ...
-inline uint32_t evenBits(uint64_t x) {
-    x &= 0x5555555555555555ull;
-    x = (x | x >> 1) & 0x3333333333333333ull;
-    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0Full;
-    x = (x | x >> 4) & 0x00FF00FF00FF00FFull;
-    x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
-    x = (x | x >> 16) & 0x00000000FFFFFFFFull;
-    return uint32_t(x);
-}
-
-// The stones of each player on a line record, one bit per position.
-struct LineStones {
-    uint32_t of[2];
-    explicit LineStones(uint64_t record) {
-        const uint64_t low  = record & 0x5555555555555555ull,
-                       high = (record >> 1) & 0x5555555555555555ull;
-        of[0]               = evenBits(low & ~high);
-        of[1]               = evenBits(high & ~low);
-    }
-};
+// The weight of each direction's code in a category index: base 12,
+// direction 0 most significant.
+constexpr std::array<int, 4> CodeWeight = {12 * 12 * 12, 12 * 12, 12, 1};
 
 // Calls f(first, run) for each segment of a player's line within [from, to):
 // the stretches between the blocking stones.
@@ -135,17 +117,17 @@ inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 } // namespace
 
 void Position::prefetchLine(const LineSlot& slot) const {
-    const int length = slot.position + slot.cellsAfter + 1;
-    const LineStones stones(lines[size_t(slot.line)]);
-    const TableGen& t = *tables_;
+    const int length         = slot.position + slot.cellsAfter + 1;
+    const LineStones& stones = lines[size_t(slot.line)];
+    const TableGen& t        = *tables_;
     for (int player = 0; player < 2; ++player) {
-        const uint32_t blocking = stones.of[1 - player];
+        const uint32_t blocking = stones[size_t(1 - player)];
         int from, to;
         affectedRange(blocking, slot.position, length, from, to);
         forEachSegment(blocking, from, to, [&](int first, int run) {
             if (run < 5) return;
             const char* entry = reinterpret_cast<const char*>(
-                &t.entry(run, (stones.of[player] >> first) & ((1u << run) - 1)));
+                &t.entry(run, (stones[size_t(player)] >> first) & ((1u << run) - 1)));
             __builtin_prefetch(entry);
             __builtin_prefetch(entry + sizeof(PatternEntry) - 1);
         });
@@ -157,13 +139,13 @@ void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
 }
 
 void Position::scanLine(int start, const LineSlot& slot, int direction, int around) {
-    const int length = slot.position + slot.cellsAfter + 1;
-    const int step   = slot.step;
-    const LineStones stones(lines[size_t(slot.line)]);
-    const TableGen& t = *tables_;
+    const int length         = slot.position + slot.cellsAfter + 1;
+    const int step           = slot.step;
+    const LineStones& stones = lines[size_t(slot.line)];
+    const TableGen& t        = *tables_;
 
     for (int player = 0; player < 2; ++player) {
-        const uint32_t own = stones.of[player], blocking = stones.of[1 - player];
+        const uint32_t own = stones[size_t(player)], blocking = stones[size_t(1 - player)];
         int from, to;
         affectedRange(blocking, around, length, from, to);
         // The new codes of the affected stretch, position by position: the
@@ -179,18 +161,19 @@ void Position::scanLine(int start, const LineSlot& slot, int direction, int arou
                             t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data(),
                             sizeof(PatternEntry));
         });
-        LineCodes& stored = lineCodes[size_t(slot.line)][size_t(player)];
+        LineCodes& stored = codesByLine[size_t(slot.line)][size_t(player)];
         // Only cells whose code changed are marked: a cell with unchanged codes
         // keeps its category, so re-classifying it could change nothing.
         uint32_t marked =
             changedCodes(stored.data(), fresh) & (((1u << to) - 1) & ~((1u << from) - 1));
-        const int codeIndex = player * 4 + direction;
+        const int weight = CodeWeight[direction];
+        auto& indices    = categoryIndex[size_t(player)];
         while (marked) {
             const int m = std::countr_zero(marked);
             marked &= marked - 1;
-            const int at                                = start + m * step;
-            stored[size_t(m)]                           = fresh[m];
-            cellPatterns[size_t(at)][size_t(codeIndex)] = fresh[m];
+            const int at = start + m * step;
+            indices[size_t(at)] += uint16_t((fresh[m] - stored[size_t(m)]) * weight);
+            stored[size_t(m)] = fresh[m];
             markDirty(player, at);
         }
     }
@@ -214,14 +197,10 @@ struct CategoryTable {
 
 const CategoryTable categoryTable;
 
-inline ThreatCategory lookUpCategory(const int8_t* codes, int32_t rule) {
-    const int index = ((codes[0] * 12 + codes[1]) * 12 + codes[2]) * 12 + codes[3];
-    return ThreatCategory(categoryTable.category[rule != 0][size_t(index)]);
-}
-
 } // namespace
 
 void Position::reclassify() {
+    const auto& category = categoryTable.category[rule_ != 0];
     for (int player = 0; player < 2; ++player)
         for (size_t word = 0; word < dirty[player].size(); ++word) {
             uint64_t bits       = dirty[player][word];
@@ -229,33 +208,27 @@ void Position::reclassify() {
             while (bits) {
                 const Cell cell = Cell(word * 64 + size_t(std::countr_zero(bits)));
                 bits &= bits - 1;
-                const ThreatCategory c =
-                    lookUpCategory(&cellPatterns[size_t(cell)][size_t(player * 4)], rule_);
-                if (c != cellLists[size_t(cell)][size_t(player)].category)
-                    moveToList(cell, player, c);
+                const auto c =
+                    ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
+                if (c != categories[size_t(player)][size_t(cell)]) moveToList(cell, player, c);
             }
         }
 }
 
 void Position::moveToList(Cell cell, int player, ThreatCategory category) {
-    CellListEntry& e = cellLists[size_t(cell)][size_t(player)];
-    const int old    = e.category;
-    if (old != Unlisted) {
-        if (e.prev == NoMove)
-            listHead_[player][old] = e.next;
-        else
-            cellLists[size_t(e.prev)][size_t(player)].next = e.next;
-        if (e.next != NoMove) cellLists[size_t(e.next)][size_t(player)].prev = e.prev;
-        --listCount_[player][old];
-    }
-    e.category = category;
-    if (category != Unlisted) {
-        e.next                      = listHead_[player][category];
-        e.prev                      = NoMove;
-        listHead_[player][category] = cell;
-        if (e.next != NoMove) cellLists[size_t(e.next)][size_t(player)].prev = cell;
-        ++listCount_[player][category];
-    }
+    auto& nodes                   = listNodes[size_t(player)];
+    uint8_t& old                  = categories[size_t(player)][size_t(cell)];
+    ListNode& node                = nodes[size_t(cell)];
+    nodes[size_t(node.prev)].next = node.next;
+    nodes[size_t(node.next)].prev = node.prev;
+    --listCount_[size_t(player)][old];
+    old = category;
+    // Newest first: the cell goes right after its list's head node.
+    ListNode& head                = nodes[size_t(headOf(category))];
+    node                          = {headOf(category), head.next};
+    nodes[size_t(head.next)].prev = cell;
+    head.next                     = cell;
+    ++listCount_[size_t(player)][category];
 }
 
 } // namespace vorlane

@@ -48,7 +48,12 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         const Cell move = moves[size_t(i)];
         // A hash move from another position with the same key may be occupied.
         if (i == 0 && move == hashMove && !position.isEmpty(move)) continue;
-        position.setCell(move, position.sideToMove() + 1);
+        const int state = position.sideToMove() + 1;
+        // The child probes the table first thing: its bucket loads while
+        // setCell works. Leaves do not probe.
+        if (depth >= 2)
+            ttPrefetch(position.hash() ^ position.keys()->keys[size_t(state)][size_t(move)]);
+        position.setCell(move, state);
         ++ply;
         int32_t v;
         if (best == -ScoreLimit)

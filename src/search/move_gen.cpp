@@ -16,23 +16,25 @@ struct Collector {
     const Position& position;
     MoveList& moves;
     int count = 0;
-    std::array<bool, BoardCells> listed{};
+    // One bit per cell index: already in the list.
+    std::array<uint64_t, (BoardCells + 63) / 64> listedBits{};
 
+    bool listed(Cell cell) const { return listedBits[size_t(cell) >> 6] >> (cell & 63) & 1; }
     void add(Cell cell) {
         moves[size_t(count++)] = cell;
-        listed[size_t(cell)]   = true;
+        listedBits[size_t(cell) >> 6] |= uint64_t(1) << (cell & 63);
     }
 
     // Appends the player's cells of the category in list order, each once.
     void collectCategory(int player, int category) {
         if (position.listCount(player, category) <= 0) return;
         position.forEachListed(player, category, [&](Cell cell) {
-            if (!listed[size_t(cell)]) add(cell);
+            if (!listed(cell)) add(cell);
         });
     }
 
     void addKiller(Cell killer) {
-        if (killer != NoMove && position.isEmpty(killer) && !listed[size_t(killer)]) add(killer);
+        if (killer != NoMove && position.isEmpty(killer) && !listed(killer)) add(killer);
     }
 };
 

@@ -66,6 +66,13 @@ TtEntry* bucket(uint64_t key) {
 
 } // namespace
 
+void ttPrefetch(uint64_t key) {
+    // A bucket may straddle two cache lines.
+    const char* first = reinterpret_cast<const char*>(bucket(key));
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 2 * sizeof(TtEntry) - 1);
+}
+
 void ttStore(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t ply, int16_t move) {
     TtEntry* slots     = bucket(key);
     const Fields first = load(slots[0]);

@@ -24,6 +24,9 @@ constexpr int32_t ProbeMiss     = -16 * ScoreLimit;
 
 void ttStore(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t ply, int16_t move);
 
+// Starts loading the bucket of a key that is about to be probed.
+void ttPrefetch(uint64_t key);
+
 // A score, ProbeNoCutoff or ProbeMiss; move gets the entry's move or -1.
 int32_t ttProbe(int32_t alpha, int32_t beta, uint64_t key, int16_t depth, int16_t& move);
 

@@ -32,7 +32,7 @@ const Diagram MiddleGame = {2,
 struct Snapshot {
     uint64_t hash;
     int16_t stoneCount;
-    std::vector<uint64_t> lines;
+    std::vector<Position::LineStones> lines;
     std::vector<CellCodes> codes;
     std::vector<std::array<uint8_t, 2>> categories;
     std::array<std::array<int16_t, ListedCategories>, 2> counts;
@@ -41,7 +41,7 @@ struct Snapshot {
     explicit Snapshot(const Position& p)
         : hash(p.hash()), stoneCount(int16_t(p.stoneCount())), score(p.score()) {
         for (int line = 0; line < p.tables()->lineCount(); ++line)
-            lines.push_back(p.lineRecord(line));
+            lines.push_back(p.lineStones(line));
         for (Cell cell = 0; cell < BoardCells; ++cell) {
             codes.push_back(p.codes(cell));
             categories.push_back({p.listEntry(cell, 0).category, p.listEntry(cell, 1).category});
@@ -80,7 +80,7 @@ TEST(Position, NewPositionIsEmpty) {
         EXPECT_EQ(p.score(), 0);
         EXPECT_EQ(p.tables()->lineCount(), 102);
         for (int line = 0; line < p.tables()->lineCount(); ++line)
-            EXPECT_EQ(p.lineRecord(line), 0u);
+            EXPECT_EQ(p.lineStones(line), Position::LineStones{});
         for (int player = 0; player < 2; ++player)
             for (int c = 0; c < ListedCategories; ++c) {
                 EXPECT_EQ(p.listHead(player, c), -1);

@@ -166,7 +166,9 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
             for (int d = 0; d < 4; ++d) {
                 const LineSlot& slot = t.cellLines[size_t(cell)][size_t(d)];
                 if (slot.line < 0) continue;
-                const int copy = int(position.lineRecord(slot.line) >> (2 * slot.position)) & 3;
+                const auto& stones = position.lineStones(slot.line);
+                const int copy =
+                    int(stones[0] >> slot.position & 1) | int(stones[1] >> slot.position & 1) << 1;
                 if (copy != state)
                     return ::testing::AssertionFailure()
                            << "cell " << cellName(cell) << " is " << state << " in direction 0 but "
@@ -194,6 +196,15 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
                            << i % 4 << " is " << int(position.codes(cell)[size_t(i)])
                            << ", expected " << int(expected.codes[size_t(cell)][size_t(i)]) << "\n"
                            << boardText(position);
+            for (int d = 0; d < 4; ++d) {
+                const LineSlot& slot = t.cellLines[size_t(cell)][size_t(d)];
+                for (int p = 0; slot.line >= 0 && p < 2; ++p)
+                    if (position.lineCodes(slot.line, p)[size_t(slot.position)] !=
+                        expected.codes[size_t(cell)][size_t(p * 4 + d)])
+                        return ::testing::AssertionFailure()
+                               << "line code of " << cellName(cell) << " player " << p
+                               << " direction " << d << " differs from the cell's code";
+            }
             for (int p = 0; p < 2; ++p) {
                 const int have = position.listEntry(cell, p).category;
                 const int want = expected.categories[size_t(cell)][size_t(p)];
@@ -219,8 +230,8 @@ Bookkeeping recomputeBookkeeping(const Position& position) {
                     return ::testing::AssertionFailure()
                            << cellName(cell) << " is listed twice for " << p << " (list " << c
                            << ")";
-                seen[size_t(cell)]         = true;
-                const CellListEntry& entry = position.listEntry(cell, p);
+                seen[size_t(cell)]        = true;
+                const CellListEntry entry = position.listEntry(cell, p);
                 if (entry.category != c)
                     return ::testing::AssertionFailure()
                            << cellName(cell) << " in list " << p << "/" << c << " has category "
