@@ -5,11 +5,16 @@
 
 #include "types.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace vorlane {
 
 namespace {
 
 constexpr size_t BucketCount = size_t(1) << 22;
+constexpr size_t HugePage    = size_t(1) << 21;
 // The ply of a cleared entry: the last cell index, a ply no search reaches.
 constexpr int ClearedPly = BoardCells - 1;
 
@@ -29,7 +34,16 @@ struct Fields {
     int8_t bound;
 };
 
-TtEntry transpositionTable[BucketCount * 2];
+// Aligned to huge pages, so that the system can back the table with them.
+alignas(HugePage) TtEntry transpositionTable[BucketCount * 2];
+
+#ifdef __linux__
+// Large pages where the system offers them on request: a random probe into
+// 160 MiB of small pages misses the TLB nearly every time. The table stays
+// untouched (and unbacked) until searches write it.
+const bool tableOnHugePages =
+    madvise(transpositionTable, sizeof transpositionTable, MADV_HUGEPAGE) == 0;
+#endif
 
 // The sum of the fields in wrapping 32-bit arithmetic, sign-extended.
 uint64_t checkSum(const Fields& f) {
