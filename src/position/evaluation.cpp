@@ -8,16 +8,16 @@ namespace {
 constexpr int32_t CategoryWeight[ListedCategories] = {0, 0, 384, 48, 24, 256, 32, 12, 4, 1, 0};
 }
 
-int32_t Position::evaluate() const {
-    const int side = sideToMove_, other = 1 - side;
-    if (listCount_[0][FiveOnBoard] > 0) return DecisiveScore;
-    if (listCount_[1][FiveOnBoard] > 0) return -DecisiveScore;
+int32_t Position::evaluate(const ListCounts& count, int side) {
+    const int other = 1 - side;
+    if (count[0][FiveOnBoard] > 0) return DecisiveScore;
+    if (count[1][FiveOnBoard] > 0) return -DecisiveScore;
     // The side to move makes five; the other side needs two cells, as one can be blocked.
-    if (listCount_[side][WinningMove] > 0) return side == 0 ? DecisiveScore : -DecisiveScore;
-    if (listCount_[other][WinningMove] >= 2) return side == 0 ? -DecisiveScore : DecisiveScore;
+    if (count[size_t(side)][WinningMove] > 0) return side == 0 ? DecisiveScore : -DecisiveScore;
+    if (count[size_t(other)][WinningMove] >= 2) return side == 0 ? -DecisiveScore : DecisiveScore;
     int32_t sum = 0;
     for (int c = WinningMove; c <= ClosedTwoOnly; ++c)
-        sum += CategoryWeight[c] * (listCount_[0][c] - listCount_[1][c]);
+        sum += CategoryWeight[c] * (count[0][size_t(c)] - count[1][size_t(c)]);
     return sum;
 }
 

@@ -49,14 +49,14 @@ int32_t Position::setCell(Cell cell, int state) {
             stones[size_t(state - 1)] |= bit;
         else
             stones = {stones[0] & ~bit, stones[1] & ~bit};
-        prefetchLine(slot);
+        prefetchLine(stones, slot);
     }
     // Each line's update touches only its own direction's codes, so all
     // records can be written first and the table loads overlap.
     for (int d = 0; d < 4; ++d)
         if (slots[d].line >= 0) updateLine(cell, slots[d], d);
     reclassify();
-    score_ = evaluate();
+    score_ = evaluate(listCount_, sideToMove_);
     return score_;
 }
 
@@ -72,7 +72,7 @@ void Position::setTables(std::shared_ptr<const TableGen> newTables) {
         for (int x = 0; x < size_; ++x)
             for (int y = 0; y < size_; ++y) markDirty(player, makeCell(x, y));
     reclassify();
-    score_ = evaluate();
+    score_ = evaluate(listCount_, sideToMove_);
 }
 
 void Position::setEngineToMove() {
@@ -80,6 +80,7 @@ void Position::setEngineToMove() {
     // mod 2; an odd parity would hand the second move to the wrong player.
     firstPlayer_ = int8_t(stoneCount_ % 2);
     sideToMove_  = 0;
+    score_       = evaluate(listCount_, sideToMove_);
 }
 
 CellCodes Position::codes(Cell cell) const {

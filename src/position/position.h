@@ -58,6 +58,10 @@ class Position {
     // Puts the engine to move, whatever order the stones came in, so that
     // colours alternate correctly through a search from here.
     void setEngineToMove();
+    // Exactly setCell(cell, state) then setCell(cell, 0), list order
+    // included, at about half the cost; returns the score in between. For
+    // the leaves of a search, which read only that score.
+    int32_t placeAndRemove(Cell cell, int state);
 
     // An on-board empty cell.
     bool isEmpty(Cell cell) const;
@@ -121,17 +125,30 @@ class Position {
     static constexpr int16_t headOf(int category) { return int16_t(BoardCells + category); }
     static constexpr Cell shown(int16_t node) { return node >= BoardCells ? NoMove : Cell(node); }
 
+    using ListCounts = std::array<std::array<int16_t, ListedCategories + 1>, 2>;
+
     // Re-reads the codes of the segments around the changed cell.
     void updateLine(Cell cell, const LineSlot& slot, int direction);
     // Re-reads the codes of the line that starts at start, around position
     // `around` or, with around < 0, of the whole line.
     void scanLine(int start, const LineSlot& slot, int direction, int around);
-    // Starts loading the pattern entries that updateLine will read.
-    void prefetchLine(const LineSlot& slot) const;
+    // Calls f(player, position, cell, code, old code) for each position of a
+    // line whose code differs from the stored one when the line holds
+    // `stones`: around position `around`, or anywhere with around < 0.
+    template <typename F>
+    void forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot, int around,
+                           F&& f) const;
+    // Starts loading the pattern entries that a change at the slot's
+    // position reads when the line holds `stones`.
+    void prefetchLine(const LineStones& stones, const LineSlot& slot) const;
+    // Calls f(player, cell) for each marked cell, player by player in
+    // ascending cell index, and clears the marks.
+    template <typename F> void forEachDirtyCell(F&& f);
     void reclassify();
     void moveToList(Cell cell, int player, ThreatCategory category);
-    int32_t evaluate() const;
+    static int32_t evaluate(const ListCounts& count, int side);
     void markDirty(int player, int cell) { dirty[player][cell >> 6] |= uint64_t(1) << (cell & 63); }
+    bool isDirty(int player, int cell) const { return dirty[player][cell >> 6] >> (cell & 63) & 1; }
 
     uint64_t hash_ = 0;
     int8_t size_;
@@ -150,8 +167,10 @@ class Position {
     // single codes change.
     std::array<std::array<uint16_t, BoardCells>, 2> categoryIndex{};
     std::array<std::array<uint8_t, BoardCells>, 2> categories;
+    // placeAndRemove's category indices with the stone, valid for marked cells.
+    std::array<std::array<uint16_t, BoardCells>, 2> placedIndex{};
     std::array<std::array<ListNode, BoardCells + ListedCategories + 1>, 2> listNodes;
-    std::array<std::array<int16_t, ListedCategories + 1>, 2> listCount_{};
+    ListCounts listCount_{};
     int32_t score_ = 0;
     // Cells whose codes for a player changed since their last classification,
     // one bit per cell index, so that re-classification visits only them in

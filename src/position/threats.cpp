@@ -116,10 +116,9 @@ inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 
 } // namespace
 
-void Position::prefetchLine(const LineSlot& slot) const {
-    const int length         = slot.position + slot.cellsAfter + 1;
-    const LineStones& stones = lines[size_t(slot.line)];
-    const TableGen& t        = *tables_;
+void Position::prefetchLine(const LineStones& stones, const LineSlot& slot) const {
+    const int length  = slot.position + slot.cellsAfter + 1;
+    const TableGen& t = *tables_;
     for (int player = 0; player < 2; ++player) {
         const uint32_t blocking = stones[size_t(1 - player)];
         int from, to;
@@ -134,16 +133,11 @@ void Position::prefetchLine(const LineSlot& slot) const {
     }
 }
 
-void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
-    scanLine(cell - slot.position * slot.step, slot, direction, slot.position);
-}
-
-void Position::scanLine(int start, const LineSlot& slot, int direction, int around) {
-    const int length         = slot.position + slot.cellsAfter + 1;
-    const int step           = slot.step;
-    const LineStones& stones = lines[size_t(slot.line)];
-    const TableGen& t        = *tables_;
-
+template <typename F>
+void Position::forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot,
+                                 int around, F&& f) const {
+    const int length  = slot.position + slot.cellsAfter + 1;
+    const TableGen& t = *tables_;
     for (int player = 0; player < 2; ++player) {
         const uint32_t own = stones[size_t(player)], blocking = stones[size_t(1 - player)];
         int from, to;
@@ -161,22 +155,33 @@ void Position::scanLine(int start, const LineSlot& slot, int direction, int arou
                             t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data(),
                             sizeof(PatternEntry));
         });
-        LineCodes& stored = codesByLine[size_t(slot.line)][size_t(player)];
-        // Only cells whose code changed are marked: a cell with unchanged codes
-        // keeps its category, so re-classifying it could change nothing.
-        uint32_t marked =
+        const LineCodes& stored = codesByLine[size_t(slot.line)][size_t(player)];
+        uint32_t changed =
             changedCodes(stored.data(), fresh) & (((1u << to) - 1) & ~((1u << from) - 1));
-        const int weight = CodeWeight[direction];
-        auto& indices    = categoryIndex[size_t(player)];
-        while (marked) {
-            const int m = std::countr_zero(marked);
-            marked &= marked - 1;
-            const int at = start + m * step;
-            indices[size_t(at)] += uint16_t((fresh[m] - stored[size_t(m)]) * weight);
-            stored[size_t(m)] = fresh[m];
-            markDirty(player, at);
+        while (changed) {
+            const int m = std::countr_zero(changed);
+            changed &= changed - 1;
+            f(player, m, start + m * slot.step, fresh[m], stored[size_t(m)]);
         }
     }
+}
+
+void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
+    scanLine(cell - slot.position * slot.step, slot, direction, slot.position);
+}
+
+void Position::scanLine(int start, const LineSlot& slot, int direction, int around) {
+    const int weight = CodeWeight[direction];
+    auto& rows       = codesByLine[size_t(slot.line)];
+    // Only cells whose code changed are marked: a cell with unchanged codes
+    // keeps its category, so re-classifying it could change nothing.
+    forEachCodeChange(lines[size_t(slot.line)], start, slot, around,
+                      [&](int player, int position, int at, int8_t code, int8_t old) {
+                          categoryIndex[size_t(player)][size_t(at)] +=
+                              uint16_t((code - old) * weight);
+                          rows[size_t(player)][size_t(position)] = code;
+                          markDirty(player, at);
+                      });
 }
 
 namespace {
@@ -199,8 +204,7 @@ const CategoryTable categoryTable;
 
 } // namespace
 
-void Position::reclassify() {
-    const auto& category = categoryTable.category[rule_ != 0];
+template <typename F> void Position::forEachDirtyCell(F&& f) {
     for (int player = 0; player < 2; ++player)
         for (size_t word = 0; word < dirty[player].size(); ++word) {
             uint64_t bits       = dirty[player][word];
@@ -208,11 +212,67 @@ void Position::reclassify() {
             while (bits) {
                 const Cell cell = Cell(word * 64 + size_t(std::countr_zero(bits)));
                 bits &= bits - 1;
-                const auto c =
-                    ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
-                if (c != categories[size_t(player)][size_t(cell)]) moveToList(cell, player, c);
+                f(player, cell);
             }
         }
+}
+
+void Position::reclassify() {
+    const auto& category = categoryTable.category[rule_ != 0];
+    forEachDirtyCell([&](int player, Cell cell) {
+        const auto c = ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
+        if (c != categories[size_t(player)][size_t(cell)]) moveToList(cell, player, c);
+    });
+}
+
+int32_t Position::placeAndRemove(Cell cell, int state) {
+    // The four lines as they would be with the stone; the position's own
+    // lines, codes and indices stay as they are.
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    std::array<LineStones, 4> placed;
+    for (int d = 0; d < 4; ++d) {
+        const LineSlot& slot = slots[d];
+        if (slot.line < 0) continue;
+        placed[d] = lines[size_t(slot.line)];
+        placed[d][size_t(state - 1)] |= 1u << slot.position;
+        prefetchLine(placed[d], slot);
+    }
+    for (int d = 0; d < 4; ++d) {
+        const LineSlot& slot = slots[d];
+        if (slot.line < 0) continue;
+        const int weight = CodeWeight[d];
+        forEachCodeChange(placed[d], cell - slot.position * slot.step, slot, slot.position,
+                          [&](int player, int, int at, int8_t code, int8_t old) {
+                              uint16_t& index = placedIndex[size_t(player)][size_t(at)];
+                              if (!isDirty(player, at)) {
+                                  index = categoryIndex[size_t(player)][size_t(at)];
+                                  markDirty(player, at);
+                              }
+                              index += uint16_t((code - old) * weight);
+                          });
+    }
+    // The cells whose category the stone changes: placing moves them to
+    // other lists and removing moves them back, each to the head of its own
+    // list again, in ascending cell index. Only that last part remains.
+    ListCounts counts    = listCount_;
+    const auto& category = categoryTable.category[rule_ != 0];
+    forEachDirtyCell([&](int player, Cell changed) {
+        const uint8_t c   = category[placedIndex[size_t(player)][size_t(changed)]];
+        const uint8_t old = categories[size_t(player)][size_t(changed)];
+        if (c == old) return;
+        --counts[size_t(player)][old];
+        ++counts[size_t(player)][c];
+        moveToList(changed, player, ThreatCategory(old));
+    });
+    // The first stone on an empty board names the first player for good.
+    const int first    = stoneCount_ == 0 ? state - 1 : firstPlayer_;
+    const int32_t with = evaluate(counts, (first + stoneCount_ + 1) % 2);
+    if (stoneCount_ == 0) {
+        firstPlayer_ = int8_t(first);
+        sideToMove_  = int8_t(first);
+        score_       = evaluate(listCount_, sideToMove_);
+    }
+    return with;
 }
 
 void Position::moveToList(Cell cell, int player, ThreatCategory category) {

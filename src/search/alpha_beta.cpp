@@ -49,21 +49,30 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         // A hash move from another position with the same key may be occupied.
         if (i == 0 && move == hashMove && !position.isEmpty(move)) continue;
         const int state = position.sideToMove() + 1;
-        // The child probes the table first thing: its bucket loads while
-        // setCell works. Leaves do not probe.
-        if (depth >= 2)
-            ttPrefetch(position.hash() ^ position.keys()->keys[size_t(state)][size_t(move)]);
-        position.setCell(move, state);
-        ++ply;
         int32_t v;
-        if (best == -ScoreLimit)
-            v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
-        else {
-            v = -alphaBeta(position, depth - 1, -alpha - 1, -alpha, child);
-            if (alpha < v && v < beta) v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
+        if (depth == 1) {
+            // The child is a leaf and reads only its score, which is this
+            // side's; each look at it (the re-search too) is a node.
+            v = position.placeAndRemove(move, state);
+            if (state == 2) v = -v;
+            ++nodes;
+            if (best != -ScoreLimit && alpha < v && v < beta) ++nodes;
+        } else {
+            // The child probes the table first thing: its bucket loads while
+            // setCell works.
+            ttPrefetch(position.hash() ^ position.keys()->keys[size_t(state)][size_t(move)]);
+            position.setCell(move, state);
+            ++ply;
+            if (best == -ScoreLimit)
+                v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
+            else {
+                v = -alphaBeta(position, depth - 1, -alpha - 1, -alpha, child);
+                if (alpha < v && v < beta)
+                    v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
+            }
+            position.setCell(move, 0);
+            --ply;
         }
-        position.setCell(move, 0);
-        --ply;
         if (abandoned()) return 0;
         if (v > best) {
             best = v;

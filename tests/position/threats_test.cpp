@@ -367,5 +367,65 @@ TEST(ThreatLists, InvariantsHoldThroughRandomGamesUnderExactFive) {
     playRandomGames(1, 77031u, 100);
 }
 
+// ---- placing and removing in one step ---------------------------------------
+
+// placeAndRemove must leave exactly what a setCell pair leaves, list order
+// included, and return the score the pair passes through.
+::testing::AssertionResult sameAsSetCellPair(const Position& p, Cell cell, int state) {
+    Position once = p, pair = p;
+    const int32_t score    = once.placeAndRemove(cell, state);
+    const int32_t expected = pair.setCell(cell, state);
+    pair.setCell(cell, 0);
+    if (score != expected)
+        return ::testing::AssertionFailure() << "score " << score << ", pair passes " << expected;
+    if (once.firstPlayer() != pair.firstPlayer() || once.sideToMove() != pair.sideToMove())
+        return ::testing::AssertionFailure() << "first player or side to move differ";
+    if (auto same = test::sameBookkeeping(once, pair); !same) return same;
+    for (int player = 0; player < 2; ++player)
+        for (int c = 0; c < ListedCategories; ++c)
+            if (listCells(once, player, c) != listCells(pair, player, c))
+                return ::testing::AssertionFailure() << "order of list " << player << "/" << c;
+    return test::bookkeepingIsConsistent(once);
+}
+
+TEST(PlaceAndRemove, OnAnEmptyBoardTheStoneNamesTheFirstPlayer) {
+    for (int rule : {0, 1})
+        for (int state : {1, 2}) {
+            const Position p = test::emptyPosition(rule);
+            EXPECT_TRUE(sameAsSetCellPair(p, makeCell(10, 10), state)) << rule << "/" << state;
+            EXPECT_TRUE(sameAsSetCellPair(p, makeCell(0, 19), state)) << rule << "/" << state;
+        }
+}
+
+TEST(PlaceAndRemove, EqualsASetCellPairThroughRandomGames) {
+    std::mt19937 random(4711u);
+    for (int game = 0; game < 24; ++game) {
+        const int rule = game % 2;
+        Position p     = test::emptyPosition(rule);
+        // A crowded corner or the middle, so that fours, fives and sixes form.
+        const int x0 = game % 3 == 0 ? 0 : 6, y0 = game % 3 == 1 ? 13 : 6, side = 7;
+        for (int step = 0; step < 40; ++step) {
+            Cell cell;
+            do cell = makeCell(x0 + int(random() % side), y0 + int(random() % side));
+            while (!p.isEmpty(cell));
+            p.setCell(cell, 1 + int(random() % 2));
+            if (step % 3 == 2) p.setEngineToMove();
+            for (int probe = 0; probe < 4; ++probe) {
+                Cell target;
+                do
+                    target = probe == 0
+                                 ? makeCell(int(random() % 20), int(random() % 20))
+                                 : makeCell(x0 + int(random() % side), y0 + int(random() % side));
+                while (!p.isEmpty(target));
+                for (int state : {1, 2})
+                    ASSERT_TRUE(sameAsSetCellPair(p, target, state))
+                        << "rule " << rule << ", game " << game << ", step " << step << ", "
+                        << cellX(target) << "," << cellY(target) << " as " << state << "\n"
+                        << test::boardText(p);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorlane
