@@ -9,9 +9,9 @@ commit, which is built with the release preset (the windows preset with
 --windows) in a copy under /tmp/vorlane-compare that later runs reuse.
 
 The two run alternately (A B B A A B ...), so that the load of a shared
-machine falls on both alike. Prints min/median/max nodes/s of each and the
-ratio of the medians (B/A); exits 1 if any run's signature line differs from
-the others', 2 if a build or run fails.
+machine falls on both alike. Prints min/median/max nodes/s of each, the
+ratio of the medians (B/A) and the median of the rounds' ratios; exits 1 if
+any run's signature line differs from the others', 2 if a build or run fails.
 """
 
 import argparse
@@ -127,10 +127,13 @@ def main():
 
     for i, (spec, _) in enumerate(builds):
         r = rates[i]
-        print(f"{'AB'[i]} {spec}\n  nodes/s  min {min(r):10.0f}  median {statistics.median(r):10.0f}"
-              f"  max {max(r):10.0f}  ({len(r)} runs, depth {args.depth})")
+        print(f"{'AB'[i]} {spec}\n  nodes/s  min {min(r):10.0f}"
+              f"  median {statistics.median(r):10.0f}  max {max(r):10.0f}"
+              f"  ({len(r)} runs, depth {args.depth})")
     ratio = statistics.median(rates[1]) / statistics.median(rates[0])
-    print(f"ratio of medians B/A: {ratio:.3f}")
+    # Each round's two runs share the load of their moment: a second view.
+    paired = statistics.median(b / a for a, b in zip(*rates))
+    print(f"ratio of medians B/A: {ratio:.3f}  (median of the rounds' ratios: {paired:.3f})")
     every = signatures[0] | signatures[1]
     if len(every) != 1:
         print("SIGNATURES DIFFER:")
