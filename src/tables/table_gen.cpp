@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -137,6 +138,53 @@ void buildLength(PatternEntry* block, int length, int32_t rule) {
     }
 }
 
+// A code depends only on the cells within five of its own (and on where the
+// segment ends, if nearer): an empty cell's code comes from the run it would
+// join and the codes of the two cells beside that run, which look in turn at
+// the longer run they would make, until one of five or more. Each such run
+// holds the cell and, while shorter than five, lies within three of it, so
+// its neighbours lie within four; telling a five from an overline needs one
+// cell more. So in a segment of 12 or more cells every code is the code of
+// the same cell in the entry of the window of cells around it, which spans
+// at most 11 cells and is an entry of length 6..11. The chunks below hold
+// those codes by the windows' stone masks, several cells at a time.
+struct WindowChunks {
+    std::array<std::array<int8_t, 8>, 1024> first; // cells 0..4 by cells 0..9; zeroes after
+    std::array<std::array<int8_t, 8>, 1024> last;  // the last 5 cells by the last 10; zeroes after
+    std::array<std::array<int8_t, 2>, 4096> pair;  // cells s, s+1 by cells s-5..s+6
+};
+
+WindowChunks windowChunks(const TableGen& t) {
+    WindowChunks chunks{};
+    for (uint32_t w = 0; w < 1024; ++w)
+        for (int j = 0; j < 5; ++j) {
+            chunks.first[w][size_t(j)] = t.entry(j + 6, w & ((64u << j) - 1)).codes[size_t(j)];
+            // Cell 5+j of the last ten sees the last 10-j cells.
+            chunks.last[w][size_t(j)] = t.entry(10 - j, w >> j).codes[5];
+        }
+    for (uint32_t w = 0; w < 4096; ++w) {
+        chunks.pair[w][0] = t.entry(11, w & 2047).codes[5];
+        chunks.pair[w][1] = t.entry(11, w >> 1).codes[5];
+    }
+    return chunks;
+}
+
+// The entries [from, to) of one length of 12 or more, each from its windows.
+// The chunks are stored left to right into a scratch row: a pair that
+// reaches past the middle cells and the zeroes after each chunk are
+// overwritten by the chunks after them.
+void fillLength(PatternEntry* block, int length, uint32_t from, uint32_t to,
+                const WindowChunks& chunks) {
+    std::array<int8_t, 24> row{}; // the cells past the length stay 0
+    for (uint32_t m = from; m < to; ++m) {
+        std::memcpy(&row[0], chunks.first[m & 1023].data(), 8);
+        for (int s = 5; s < length - 5; s += 2)
+            std::memcpy(&row[size_t(s)], chunks.pair[(m >> (s - 5)) & 4095].data(), 2);
+        std::memcpy(&row[size_t(length - 5)], chunks.last[m >> (length - 10)].data(), 8);
+        std::memcpy(&block[m], row.data(), sizeof(PatternEntry));
+    }
+}
+
 } // namespace
 
 template <typename T> T* ZeroedAllocator<T>::allocate(size_t n) {
@@ -160,18 +208,32 @@ template struct ZeroedAllocator<PatternEntry>;
 
 void TableGen::buildPatterns() {
     patterns.resize(size_t(lastEntry[size] + 1));
-    auto buildLengths = [this](int from, int to) {
-        for (int length = from; length <= to; ++length)
-            buildLength(&patterns[size_t(firstEntry[length])], length, rule);
+    const int swept = std::min(size, 11);
+    for (int length = 5; length <= swept; ++length)
+        buildLength(&patterns[size_t(firstEntry[length])], length, rule);
+    if (swept == size) return;
+
+    // Every longer entry depends only on the chunks, so any split of them
+    // is safe: two threads take half of the entries each, and each faults
+    // in the pages it writes.
+    const WindowChunks chunks = windowChunks(*this);
+
+    auto fill = [&](int32_t from, int32_t to) {
+        for (int length = 12; length <= size; ++length) {
+            const int32_t base  = firstEntry[length];
+            const int32_t first = std::max(from, base), end = std::min(to, lastEntry[length] + 1);
+            if (first < end)
+                fillLength(&patterns[size_t(base)], length, uint32_t(first - base),
+                           uint32_t(end - base), chunks);
+        }
     };
-    // The longest length is half of the table and all others the other
-    // half; they share no entry, so two threads build them apart.
+    const int32_t from = firstEntry[12], to = lastEntry[size] + 1, middle = from + (to - from) / 2;
     try {
-        std::thread longest(buildLengths, size, size);
-        buildLengths(5, size - 1);
-        longest.join();
+        std::thread upper(fill, middle, to);
+        fill(from, middle);
+        upper.join();
     } catch (const std::system_error&) {
-        buildLengths(5, size);
+        fill(from, to);
     }
 }
 

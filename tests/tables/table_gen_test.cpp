@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -232,6 +233,27 @@ TEST(Patterns, SampledLongMasksMatchTheDefinition) {
                         << t;
             }
         }
+}
+
+// Long segments are built from the codes of short windows: every window
+// content around every cell, with random stones outside it, must still give
+// the code of the definition. Lengths 12 and 13 put the segment's ends inside
+// the windows, and an odd and an even count of cells between them.
+TEST(Patterns, EveryWindowOfLongMasksMatchesTheDefinition) {
+    std::mt19937 random(11);
+    for (int rule = 0; rule < 2; ++rule)
+        for (int length : {12, 13, 20})
+            for (int t = 0; t < length; ++t) {
+                const int first = std::max(0, t - 5), last = std::min(length - 1, t + 5);
+                const uint32_t window = ((1u << (last - first + 1)) - 1) << first;
+                for (uint32_t w = 0; w < (1u << (last - first + 1)); ++w) {
+                    const uint32_t m = (random() & ((1u << length) - 1) & ~window) | w << first;
+                    ReferenceCodes reference(length, rule);
+                    ASSERT_EQ(tables(rule).entry(length, m).codes[size_t(t)], reference.code(m, t))
+                        << "rule " << rule << " length " << length << " mask " << m << " cell "
+                        << t;
+                }
+            }
 }
 
 } // namespace
