@@ -33,8 +33,9 @@ Position positionOf(const char* stones) {
     return position;
 }
 
-// Place and remove a stone on each candidate cell in turn, as the search does.
-void placeAndRemove(benchmark::State& state) {
+// Place and remove a stone on each candidate cell in turn with two setCell
+// calls, as the search does above its leaves.
+void setCellPair(benchmark::State& state) {
     Position position = positionOf(MiddleGames[state.range(0)]);
     MoveList moves;
     const int count = generateMoves(position, moves, NoMove, 0);
@@ -43,6 +44,22 @@ void placeAndRemove(benchmark::State& state) {
         const Cell cell = moves[size_t(i)];
         benchmark::DoNotOptimize(position.setCell(cell, position.sideToMove() + 1));
         benchmark::DoNotOptimize(position.setCell(cell, 0));
+        if (++i == count) i = 0;
+    }
+    state.counters["pairs/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(setCellPair)->DenseRange(0, 2);
+
+// The same pairs in one step, as the search does for its leaves.
+void placeAndRemove(benchmark::State& state) {
+    Position position = positionOf(MiddleGames[state.range(0)]);
+    MoveList moves;
+    const int count = generateMoves(position, moves, NoMove, 0);
+    int i           = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            position.placeAndRemove(moves[size_t(i)], position.sideToMove() + 1));
         if (++i == count) i = 0;
     }
     state.counters["pairs/s"] =
