@@ -71,7 +71,7 @@ bool EnginePlayer::noReply(const std::string& silence) {
 std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
                                                const MessageSink& onMessage) {
     while (!interrupted()) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         if (left <= milliseconds(0)) return std::nullopt;
         const auto line = process_.readLine(std::min(left, Slice));
         if (!line) {

@@ -1,0 +1,103 @@
+// vorlane-play --human none: a whole game of the real engine against
+// itself, and a game that an engine loses by a bad move.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "play/engine_process.h"
+
+namespace vorlane::play {
+namespace {
+
+struct Outcome {
+    std::vector<std::string> lines;
+    int status;
+};
+
+// Runs vorlane-play with the arguments, its standard input a pipe that is
+// never written, until it ends.
+Outcome runPlay(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VORLANE_PLAY_PATH);
+    EngineProcess play(arguments, false);
+    Outcome outcome;
+    while (auto line = play.readLine(std::chrono::minutes(5))) outcome.lines.push_back(*line);
+    outcome.status = play.waitForExit(std::chrono::seconds(10)).value_or(-1);
+    return outcome;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
+    const std::string sgf = testing::TempDir() + "self_play_" + std::to_string(::getpid()) + ".sgf";
+    // At 700 ms the engine's first move falls back (below its first-move
+    // reserve); the later ones are searched for 200 ms.
+    const Outcome outcome = runPlay({"--human", "none", "--time", "700", "--save", sgf});
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(
+        std::regex_match(outcome.lines.back(), std::regex("Result: (black wins|white wins|draw)")))
+        << outcome.lines.back();
+    int moves = 0;
+    for (const auto& line : outcome.lines) {
+        EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+        if (line.rfind("Move ", 0) == 0) {
+            EXPECT_EQ(line.find("Move " + std::to_string(++moves) + ": "), 0u) << line;
+        }
+    }
+    EXPECT_GE(moves, 9);
+
+    // The record holds every move, in turn, and the result.
+    const std::string record = fileText(sgf);
+    std::remove(sgf.c_str());
+    EXPECT_EQ(record.rfind("(;GM[4]FF[4]", 0), 0u) << record;
+    EXPECT_NE(record.find("SZ[20]PB[Vorlane 1.0]PW[Vorlane 1.0]"), std::string::npos) << record;
+    const std::string result = outcome.lines.back() == "Result: black wins"   ? "RE[B+]"
+                               : outcome.lines.back() == "Result: white wins" ? "RE[W+]"
+                                                                              : "RE[Draw]";
+    EXPECT_NE(record.find(result), std::string::npos) << record;
+    const std::regex move(";([BW])\\[[a-t][a-t]\\]");
+    int recorded = 0;
+    for (auto it = std::sregex_iterator(record.begin(), record.end(), move);
+         it != std::sregex_iterator(); ++it, ++recorded)
+        EXPECT_EQ((*it)[1], recorded % 2 == 0 ? "B" : "W");
+    EXPECT_EQ(recorded, moves);
+}
+
+TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
+    const std::string sgf = testing::TempDir() + "failed_" + std::to_string(::getpid()) + ".sgf";
+    // Both engines answer 10,10: white's answer is a taken cell.
+    const std::string fake = std::string(VORLANE_FAKE_ENGINE_PATH) + " - 10,10";
+    const Outcome outcome  = runPlay({"--human", "none", "--engine", fake, "--save", sgf});
+    EXPECT_EQ(outcome.status, 1);
+    ASSERT_GE(outcome.lines.size(), 3u);
+    const std::vector<std::string> tail(outcome.lines.end() - 3, outcome.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "White (Fake 1) failed: played 10,10, a cell already taken.",
+                        "Game saved to " + sgf, "Result: black wins"}));
+    const std::string record = fileText(sgf);
+    std::remove(sgf.c_str());
+    EXPECT_NE(record.find("RE[B+F]"), std::string::npos) << record;
+    EXPECT_NE(record.find("a cell already taken"), std::string::npos) << record;
+    EXPECT_NE(record.find(";B[kk])"), std::string::npos) << record;
+}
+
+TEST(SelfPlay, BadOptionsAreRefused) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--rule", "2"}, {"--time", "0"}, {"--time", "5x"}, {"--human", "red"}, {"--what"}}) {
+        const Outcome outcome = runPlay(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments[0];
+    }
+}
+
+} // namespace
+} // namespace vorlane::play
