@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <termios.h>
 #include <unistd.h>
 
 #include "play/board_view.h"
@@ -92,6 +93,9 @@ class Session {
             std::fflush(stdout);
         });
         if (interrupted()) return;
+        // What was typed while the engine thought was typed without seeing
+        // its move.
+        ::tcflush(0, TCIFLUSH);
         if (!move) {
             engineFailed(player);
             return;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,9 +43,10 @@ TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
     const Outcome outcome = runPlay({"--human", "none", "--time", "700", "--save", sgf});
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(
-        std::regex_match(outcome.lines.back(), std::regex("Result: (black wins|white wins|draw)")))
-        << outcome.lines.back();
+    const std::string& last = outcome.lines.back();
+    EXPECT_TRUE(last == "Result: black wins" || last == "Result: white wins" ||
+                last == "Result: draw")
+        << last;
     int moves = 0;
     for (const auto& line : outcome.lines) {
         EXPECT_EQ(line.find("failed"), std::string::npos) << line;
@@ -61,15 +61,21 @@ TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
     std::remove(sgf.c_str());
     EXPECT_EQ(record.rfind("(;GM[4]FF[4]", 0), 0u) << record;
     EXPECT_NE(record.find("SZ[20]PB[Vorlane 1.0]PW[Vorlane 1.0]"), std::string::npos) << record;
-    const std::string result = outcome.lines.back() == "Result: black wins"   ? "RE[B+]"
-                               : outcome.lines.back() == "Result: white wins" ? "RE[W+]"
-                                                                              : "RE[Draw]";
+    const std::string result = last == "Result: black wins"   ? "RE[B+]"
+                               : last == "Result: white wins" ? "RE[W+]"
+                                                              : "RE[Draw]";
     EXPECT_NE(record.find(result), std::string::npos) << record;
-    const std::regex move(";([BW])\\[[a-t][a-t]\\]");
-    int recorded = 0;
-    for (auto it = std::sregex_iterator(record.begin(), record.end(), move);
-         it != std::sregex_iterator(); ++it, ++recorded)
-        EXPECT_EQ((*it)[1], recorded % 2 == 0 ? "B" : "W");
+    // The moves make the record's last line.
+    const std::string nodes = record.substr(record.rfind('\n', record.size() - 2) + 1);
+    int recorded            = 0;
+    for (size_t at = nodes.find(';'); at != std::string::npos; at = nodes.find(';', at + 1)) {
+        const std::string node = nodes.substr(at, 6);
+        EXPECT_EQ(node[1], recorded % 2 == 0 ? 'B' : 'W') << node;
+        EXPECT_TRUE(node[2] == '[' && node[3] >= 'a' && node[3] <= 't' && node[4] >= 'a' &&
+                    node[4] <= 't' && node[5] == ']')
+            << node;
+        ++recorded;
+    }
     EXPECT_EQ(recorded, moves);
 }
 
