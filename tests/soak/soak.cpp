@@ -7,7 +7,6 @@
 //
 //   vorlane-soak [games] [timeout_turn ms] [reply margin ms]
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,57 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "play/referee.h"
 #include "support/engine_process.h"
 
 namespace {
 
+using vorlane::play::Referee;
+using vorlane::play::Stone;
 using vorlane::test::EngineProcess;
 using vorlane::test::isMoveLine;
 
-constexpr int Side            = 20;
 constexpr int MaxMovesPerGame = 160;
-
-struct Stone {
-    int x, y, player; // player 0 or 1: which engine
-};
-
-class Referee {
-  public:
-    void clear() {
-        for (auto& column : board) column.fill(-1);
-        moves.clear();
-    }
-    bool isFree(int x, int y) const {
-        return x >= 0 && y >= 0 && x < Side && y < Side && board[size_t(x)][size_t(y)] < 0;
-    }
-    void place(int x, int y, int player) {
-        board[size_t(x)][size_t(y)] = player;
-        moves.push_back({x, y, player});
-    }
-    void takeBack() {
-        board[size_t(moves.back().x)][size_t(moves.back().y)] = -1;
-        moves.pop_back();
-    }
-    // The run through the last stone makes a win: five, or more under rule 0.
-    bool lastMoveWins(int rule) const {
-        const Stone& s        = moves.back();
-        const int steps[4][2] = {{0, 1}, {1, 0}, {1, -1}, {1, 1}};
-        for (const auto& d : steps) {
-            int run = 1;
-            for (int sign : {1, -1})
-                for (int x = s.x + sign * d[0], y = s.y + sign * d[1];
-                     x >= 0 && y >= 0 && x < Side && y < Side &&
-                     board[size_t(x)][size_t(y)] == s.player;
-                     x += sign * d[0], y += sign * d[1])
-                    ++run;
-            if (run == 5 || (run > 5 && rule == 0)) return true;
-        }
-        return false;
-    }
-
-    std::array<std::array<int, Side>, Side> board;
-    std::vector<Stone> moves;
-};
 
 struct Stats {
     int games = 0, moves = 0, draws = 0, faults = 0;
@@ -125,7 +84,7 @@ class Soak {
     // The referee's stones as a BOARD command from one engine's side.
     std::string boardFor(int player) const {
         std::string command = "BOARD\n";
-        for (const Stone& s : referee_.moves)
+        for (const Stone& s : referee_.moves())
             command += std::to_string(s.x) + "," + std::to_string(s.y) + "," +
                        (s.player == player ? "1" : "2") + "\n";
         return command + "DONE";
@@ -156,16 +115,16 @@ class Soak {
 
     bool playGame() {
         if (!newGame()) return false;
-        int toMove = int(referee_.moves.size() % 2);
+        int toMove = int(referee_.moves().size() % 2);
         // How many of the referee's moves (a prefix) each engine has on its board.
         size_t known[2] = {0, 0};
         for (int ply = 0; ply < MaxMovesPerGame; ++ply) {
             const unsigned event = random_() % 40;
-            if (event == 0 && referee_.moves.size() >= 2) {
+            if (event == 0 && referee_.moves().size() >= 2) {
                 // Both engines take back the last two moves, where they have them.
                 for (int k = 0; k < 2; ++k) {
-                    const size_t last = referee_.moves.size() - 1;
-                    const Stone s     = referee_.moves[last];
+                    const size_t last = referee_.moves().size() - 1;
+                    const Stone s     = referee_.moves()[last];
                     for (int p = 0; p < 2; ++p)
                         if (known[p] > last) {
                             if (!expect(p,
@@ -192,13 +151,13 @@ class Soak {
                 }
                 rule_ = rule;
             }
-            const size_t count = referee_.moves.size();
+            const size_t count = referee_.moves().size();
             std::string command;
             if (known[toMove] == count)
                 command = "BEGIN";
             else if (known[toMove] + 1 == count)
-                command = "TURN " + std::to_string(referee_.moves.back().x) + "," +
-                          std::to_string(referee_.moves.back().y);
+                command = "TURN " + std::to_string(referee_.moves().back().x) + "," +
+                          std::to_string(referee_.moves().back().y);
             else {
                 if (known[toMove] > 0 && !expect(toMove, "RESTART", "OK")) return false;
                 command = boardFor(toMove);
@@ -206,7 +165,7 @@ class Soak {
             int x, y;
             if (!askMove(toMove, command, x, y)) return false;
             referee_.place(x, y, toMove);
-            known[toMove] = referee_.moves.size();
+            known[toMove] = referee_.moves().size();
             ++stats.moves;
             if (referee_.lastMoveWins(rule_)) {
                 ++stats.winsOf[toMove];

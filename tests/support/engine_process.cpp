@@ -1,149 +1,30 @@
 #include "engine_process.h"
 
-#include <cerrno>
-#include <csignal>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace vorlane::test {
 
 namespace {
 
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
+using Clock = std::chrono::steady_clock;
 
-int exitCode(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+// VORLANE_ENGINE_COMMAND runs another build of the engine instead, such as
+// the Windows one under Wine: "/usr/lib/wine/wine64 pbrain-vorlane.exe".
+const char* otherEngine() {
+    const char* command = std::getenv("VORLANE_ENGINE_COMMAND");
+    return command && *command ? command : nullptr;
 }
 
 } // namespace
 
-EngineProcess::EngineProcess(const char* path) {
-    // A write to an engine that has already exited must fail, not kill the test.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    // Close-on-exec everywhere: the child keeps only the two ends moved onto
-    // its descriptors 0 and 1, so closing ours really ends its input, and
-    // engines started side by side do not hold each other's pipes open.
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        ::close(in[0]);
-        ::close(in[1]);
-        throw std::runtime_error("pipe2 failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    // VORLANE_ENGINE_COMMAND runs another build of the engine instead, such
-    // as the Windows one under Wine: "/usr/lib/wine/wine64 pbrain-vorlane.exe".
-    std::vector<std::string> words;
-    if (const char* command = std::getenv("VORLANE_ENGINE_COMMAND"); command && *command) {
-        std::istringstream in(command);
-        for (std::string word; in >> word;) words.push_back(word);
-        windowsLineEnds_ = true;
-    } else {
-        words.emplace_back(path);
-    }
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int error = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    toEngine_   = in[1];
-    fromEngine_ = out[0];
-    if (error != 0) {
-        pid_ = -1;
-        closeFd(toEngine_);
-        closeFd(fromEngine_);
-        throw std::runtime_error(std::string("cannot start ") + path + ": " + std::strerror(error));
-    }
-    sentAt_ = lastLineAt_ = Clock::now();
-}
-
-EngineProcess::~EngineProcess() {
-    closeFd(toEngine_);
-    if (pid_ > 0 && !exitStatus_) {
-        ::kill(pid_, SIGKILL);
-        int status;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    closeFd(fromEngine_);
-}
-
-bool EngineProcess::send(std::string_view line) {
-    std::string text(line);
-    text += '\n';
-    return sendRaw(text);
-}
-
-bool EngineProcess::sendRaw(std::string_view bytes) {
-    if (toEngine_ < 0) return false;
-    sentAt_ = Clock::now();
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(toEngine_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(size_t(written));
-    }
-    return true;
-}
-
-void EngineProcess::closeInput() {
-    closeFd(toEngine_);
-}
-
-std::optional<std::string> EngineProcess::readLine(std::chrono::milliseconds timeout) {
-    const auto until = Clock::now() + timeout;
-    for (;;) {
-        const size_t end = pending_.find('\n');
-        if (end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            // A Windows build ends its lines with CR LF, which managers read as one line end.
-            if (windowsLineEnds_ && !line.empty() && line.back() == '\r') line.pop_back();
-            pending_.erase(0, end + 1);
-            lastLineAt_ = Clock::now();
-            return line;
-        }
-        if (outputClosed_) return std::nullopt;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0) return std::nullopt;
-        pollfd p{fromEngine_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left));
-        if (ready < 0 && errno != EINTR) return std::nullopt;
-        if (ready <= 0) continue;
-        char chunk[4096];
-        const ssize_t got = ::read(fromEngine_, chunk, sizeof chunk);
-        if (got > 0)
-            pending_.append(chunk, size_t(got));
-        else if (got == 0 || errno != EINTR)
-            outputClosed_ = true; // a last line without a line feed is dropped
-    }
-}
+// A Windows build ends its lines with CR LF, which managers read as one line
+// end; the Linux build must end them with LF alone.
+EngineProcess::EngineProcess(const char* path)
+    : process_(otherEngine() ? play::commandWords(otherEngine()) : std::vector<std::string>{path},
+               otherEngine() != nullptr) {}
 
 std::optional<std::string> EngineProcess::readReply(std::chrono::milliseconds timeout) {
     const auto until = Clock::now() + timeout;
@@ -173,34 +54,6 @@ bool EngineProcess::startGame() {
     const auto built = readLine();
     const auto ok    = readLine();
     return built && isBuildTimeLine(*built) && ok == "OK";
-}
-
-double EngineProcess::replyMs() const {
-    return std::chrono::duration<double, std::milli>(lastLineAt_ - sentAt_).count();
-}
-
-std::optional<int> EngineProcess::waitForExit(std::chrono::milliseconds timeout) {
-    if (exitStatus_) return exitStatus_;
-    const auto until = Clock::now() + timeout;
-    for (;;) {
-        int status;
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            exitStatus_ = exitCode(status);
-            return exitStatus_;
-        }
-        if (done < 0 && errno != EINTR) return std::nullopt;
-        if (Clock::now() >= until) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool isMoveLine(std::string_view line) {
-    const size_t comma = line.find(',');
-    if (comma == std::string_view::npos || comma == 0 || comma + 1 == line.size()) return false;
-    for (size_t i = 0; i < line.size(); ++i)
-        if (i != comma && (line[i] < '0' || line[i] > '9')) return false;
-    return true;
 }
 
 bool isBuildTimeLine(std::string_view line) {

@@ -1,6 +1,7 @@
 // EngineProcess: the built engine binary run as a child process, driven the
 // way a manager drives it, through a pipe on its standard input and one on
-// its standard output. Used by the protocol tests on one thread only.
+// its standard output (vorlane-play's child process, play/engine_process.h),
+// with the protocol tests' defaults and helpers. Used on one thread only.
 //
 // Reads never block past their timeout, so a silent or hung engine makes a
 // test fail instead of stalling it. The destructor kills the child if it is
@@ -8,14 +9,14 @@
 // is ignored in the test process).
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "play/engine_process.h"
 
 namespace vorlane::test {
 
@@ -27,20 +28,19 @@ class EngineProcess {
   public:
     // Starts the engine at path (the built pbrain-vorlane by default).
     explicit EngineProcess(const char* path = VORLANE_ENGINE_PATH);
-    ~EngineProcess();
-    EngineProcess(const EngineProcess&)            = delete;
-    EngineProcess& operator=(const EngineProcess&) = delete;
 
     // Writes text and a line feed. False when the engine no longer reads.
-    bool send(std::string_view line);
+    bool send(std::string_view line) { return process_.send(line); }
     // Writes the bytes as given: no line end added, NUL bytes kept.
-    bool sendRaw(std::string_view bytes);
+    bool sendRaw(std::string_view bytes) { return process_.sendRaw(bytes); }
     // Closes the engine's standard input (the end of its input).
-    void closeInput();
+    void closeInput() { process_.closeInput(); }
 
     // The next output line without its line feed; nothing on timeout or when
     // the engine closed its output.
-    std::optional<std::string> readLine(std::chrono::milliseconds timeout = ReplyTimeout);
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout = ReplyTimeout) {
+        return process_.readLine(timeout);
+    }
     // The next line that does not start with "MESSAGE".
     std::optional<std::string> readReply(std::chrono::milliseconds timeout = ReplyTimeout);
     // Every line up to and including the next move line ("x,y"); the move
@@ -51,34 +51,26 @@ class EngineProcess {
     bool startGame();
 
     // The engine's process id.
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid(); }
 
     // True once the engine has closed its standard output.
-    bool outputClosed() const { return outputClosed_; }
+    bool outputClosed() const { return process_.outputClosed(); }
 
     // Milliseconds from the last send to the arrival of the last line read.
-    double replyMs() const;
+    double replyMs() const { return process_.replyMs(); }
 
     // The exit status, or 128 + signal number when a signal ended the
     // engine; nothing when it is still running after the timeout.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout = ReplyTimeout);
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = ReplyTimeout) {
+        return process_.waitForExit(timeout);
+    }
 
   private:
-    using Clock = std::chrono::steady_clock;
-
-    pid_t pid_            = -1;
-    int toEngine_         = -1;
-    int fromEngine_       = -1;
-    bool outputClosed_    = false;
-    bool windowsLineEnds_ = false;
-    std::optional<int> exitStatus_;
-    std::string pending_; // bytes read but not yet returned as a line
-    Clock::time_point sentAt_{};
-    Clock::time_point lastLineAt_{};
+    play::EngineProcess process_;
 };
 
 // True for a move line: two decimal numbers and one comma, nothing else.
-bool isMoveLine(std::string_view line);
+using play::isMoveLine;
 
 // The level and score of a search line "MESSAGE pv level L, best S, time T"
 // (exactly that form, decimal numbers), or nothing.

@@ -1,0 +1,88 @@
+// EnginePlayer: the manager's side of the protocol with one engine process,
+// spoken as a tournament manager speaks it: START 20 and the INFO settings
+// before a game, then BEGIN, TURN, or RESTART and a BOARD list to ask for a
+// move, TAKEBACK to undo, END to finish. It tracks how much of the game the
+// engine has been told, and checks every reply: a move must be a legal
+// "x,y" line within the time per move plus a margin. Anything else
+// (garbage, an ERROR line, an occupied or off-board cell, silence, a crashed
+// engine) is a failure with a reason for the person, and the engine is not
+// asked again. Used from one thread.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "play/engine_process.h"
+#include "play/referee.h"
+
+namespace vorlane::play {
+
+struct Settings {
+    int rule     = 0;    // 0: five or more win; 1: exactly five
+    int timeMs   = 5000; // per move; above the engine's 4400 ms first-move reserve
+    int marginMs = 3000; // how late a move may come before the engine has failed
+};
+
+// Receives the text of each MESSAGE line while the engine thinks, without
+// "MESSAGE " and with control bytes replaced by '?'.
+using MessageSink = std::function<void(std::string_view)>;
+
+class EnginePlayer {
+  public:
+    // Starts the engine; throws std::runtime_error when it cannot.
+    explicit EnginePlayer(const std::vector<std::string>& command);
+    // Ends the engine (END) unless end() did, and reaps it.
+    ~EnginePlayer();
+    EnginePlayer(const EnginePlayer&)            = delete;
+    EnginePlayer& operator=(const EnginePlayer&) = delete;
+
+    // A new game: START 20, the time and rule settings, then ABOUT, whose
+    // reply also shows that the tables of the rule are built.
+    bool startGame(const Settings& settings);
+    // The time per move from the next move on.
+    void setTime(int ms);
+
+    // Asks for the next move of player (0 black, 1 white) in the referee's
+    // game, telling the engine first what it has not seen yet. Returns the
+    // move, not yet placed; nothing when the engine failed or the wait was
+    // interrupted.
+    std::optional<std::pair<int, int>> move(const Referee& referee, int player,
+                                            const MessageSink& onMessage);
+    // Call before the referee takes back its last stone: the engine takes it
+    // back too when it has it.
+    bool takeBack(const Referee& referee);
+    // Sends END and waits briefly for the engine to exit.
+    void end();
+
+    bool failed() const { return !failure_.empty(); }
+    // Why the engine failed ("sent 'xyz' instead of a move").
+    const std::string& failure() const { return failure_; }
+    // The name and version from the engine's ABOUT reply.
+    const std::string& name() const { return name_; }
+    // Milliseconds from the last request to its reply.
+    double replyMs() const { return process_.replyMs(); }
+
+  private:
+    bool fail(std::string reason);
+    // Fails with the reason no reply came: silence, or the engine's end.
+    bool noReply(const std::string& silence);
+    // Sends a command and reads its one reply line, past MESSAGE lines.
+    std::optional<std::string> ask(std::string_view command);
+    bool expectOk(std::string_view command);
+    // The next line that is not a message, until the deadline.
+    std::optional<std::string> reply(std::chrono::steady_clock::time_point deadline,
+                                     const MessageSink& onMessage);
+    bool sendBoard(const Referee& referee, int player);
+
+    EngineProcess process_;
+    Settings settings_;
+    std::string failure_, name_ = "engine";
+    size_t known_ = 0;  // how many of the game's first moves the engine has
+    int player_   = -1; // whose stones the engine holds as its own
+    bool ended_   = false;
+};
+
+} // namespace vorlane::play

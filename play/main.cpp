@@ -1,0 +1,30 @@
+// vorlane-play: gomoku against the engine in a terminal, or engine against
+// engine. The engines run as child processes over pipes and are spoken to
+// exactly as a tournament manager speaks to them, so this is also the
+// smallest manager of this protocol.
+#include <cstdio>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "play/interactive.h"
+#include "play/interrupt.h"
+#include "play/options.h"
+#include "play/self_play.h"
+
+int main(int argc, char** argv) {
+    using namespace vorlane::play;
+    Options options;
+    try {
+        options = parseOptions(argc, argv, ::isatty(0) != 0, ::isatty(1) != 0);
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "vorlane-play: %s\n\n%s", error.what(), Usage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    catchInterrupts();
+    return options.human < 0 ? selfPlay(options) : playInteractive(options);
+}

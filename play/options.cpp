@@ -1,0 +1,90 @@
+#include "play/options.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "play/engine_process.h"
+
+namespace vorlane::play {
+
+const char* const Usage =
+    "usage: vorlane-play [--human black|white|none] [--engine CMD] [--rule 0|1]\n"
+    "                    [--time MS] [--margin MS] [--save FILE]\n"
+    "\n"
+    "Plays gomoku against the engine in the terminal, or, with --human none (the\n"
+    "default when standard input is not a terminal), lets two engines play.\n"
+    "  --human   your colour (black moves first; default black on a terminal)\n"
+    "  --engine  the engine's command line (default: pbrain-vorlane beside this program)\n"
+    "  --rule    0: five or more in a row win (default); 1: exactly five\n"
+    "  --time    the engine's time per move in ms (default 5000)\n"
+    "  --margin  how much later than that a move may come before the engine\n"
+    "            has failed, in ms (default 3000)\n"
+    "  --save    save each finished game to FILE as SGF\n";
+
+namespace {
+
+// The engine built beside this program.
+std::string engineBesideUs() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "pbrain-vorlane";
+    const std::string self(path, size_t(length));
+    return self.substr(0, self.rfind('/') + 1) + "pbrain-vorlane";
+}
+
+int numberIn(std::string_view option, const std::string& text, int low, int high) {
+    char* end;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < low || value > high)
+        throw std::invalid_argument(std::string(option) + " takes a number from " +
+                                    std::to_string(low) + " to " + std::to_string(high));
+    return int(value);
+}
+
+} // namespace
+
+Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsTerminal) {
+    Options options;
+    std::string human = inputIsTerminal ? "black" : "none";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (option.substr(0, 2) != "--" || i + 1 >= argc)
+            throw std::invalid_argument("unknown option " + std::string(option));
+        const std::string value = argv[++i];
+        if (option == "--human")
+            human = value;
+        else if (option == "--engine")
+            options.engine = commandWords(value);
+        else if (option == "--rule")
+            options.settings.rule = numberIn(option, value, 0, 1);
+        else if (option == "--time")
+            options.settings.timeMs = numberIn(option, value, 1, 3600000);
+        else if (option == "--margin")
+            options.settings.marginMs = numberIn(option, value, 0, 3600000);
+        else if (option == "--save")
+            options.save = value;
+        else
+            throw std::invalid_argument("unknown option " + std::string(option));
+    }
+    if (human == "black")
+        options.human = 0;
+    else if (human == "white")
+        options.human = 1;
+    else if (human == "none")
+        options.human = -1;
+    else
+        throw std::invalid_argument("--human takes black, white or none");
+    if (options.engine.empty()) options.engine = {engineBesideUs()};
+    const char* noColour = std::getenv("NO_COLOR");
+    options.colour       = outputIsTerminal && !(noColour && *noColour);
+    return options;
+}
+
+} // namespace vorlane::play

@@ -1,0 +1,26 @@
+// A game as an SGF record (FF[4], GM[4] for gomoku, SZ[20]) that SGF viewers
+// can replay: the players, the result, the rule and why the game ended as a
+// comment, and the moves, x as the first letter and y as the second (aa is
+// the top-left cell, 0,0).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "play/referee.h"
+
+namespace vorlane::play {
+
+struct GameRecord {
+    std::string black, white; // the players' names
+    int rule = 0;
+    std::string result;  // SGF RE: "B+", "W+", "B+F" / "W+F" (forfeit), "Draw", "" (not over)
+    std::string comment; // how the game ended
+    std::vector<Stone> moves;
+};
+
+std::string sgfText(const GameRecord& game);
+// Writes the record to path; false when the file cannot be written.
+bool saveSgf(const std::string& path, const GameRecord& game);
+
+} // namespace vorlane::play

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs every test: release, then AddressSanitizer + UndefinedBehaviorSanitizer,
+# then ThreadSanitizer builds, then 60 seconds of libFuzzer on the command
+# layer, then the Windows build with its bench signature and the protocol
+# tests under Wine. CI (.ci/run) runs exactly this.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-missing.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev clang \
+    libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64
+cmake --workflow --preset release && cmake --workflow --preset asan && cmake --workflow --preset tsan && cmake --workflow --preset fuzz && cmake --workflow --preset windows && ctest --preset wine

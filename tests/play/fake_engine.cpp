@@ -1,0 +1,61 @@
+// fake_engine: a scripted stand-in for an engine, for vorlane-play's tests.
+//
+//   fake_engine LOG REPLY...
+//
+// Appends every line it reads to the file LOG ("-": none) and answers the
+// protocol's commands plainly (START and the others with OK, ABOUT with a
+// name). Each move request (BEGIN, TURN, the end of a BOARD list) gets the
+// next REPLY: its lines separated by '|' ("MESSAGE hi|11,11"), or "crash"
+// (killed by SIGKILL), "exit" (exit status 3), "silent" (no reply at all).
+// It exits with status 9 when a request finds no reply left.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    FILE* log = std::string(argv[1]) == "-" ? nullptr : std::fopen(argv[1], "a");
+    int next  = 2;
+    auto move = [&] {
+        if (next >= argc) std::exit(9);
+        const std::string reply = argv[next++];
+        if (reply == "crash") std::raise(SIGKILL);
+        if (reply == "exit") std::exit(3);
+        if (reply == "silent") {
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::exit(0);
+        }
+        for (const char c : reply) std::cout << (c == '|' ? '\n' : c);
+        std::cout << std::endl;
+    };
+    for (std::string line; std::getline(std::cin, line);) {
+        if (log) {
+            std::fprintf(log, "%s\n", line.c_str());
+            std::fflush(log);
+        }
+        if (startsWith(line, "START") || startsWith(line, "RESTART") ||
+            startsWith(line, "TAKEBACK"))
+            std::cout << "OK" << std::endl;
+        else if (startsWith(line, "ABOUT"))
+            std::cout << R"(name="Fake", version="1")" << std::endl;
+        else if (startsWith(line, "BEGIN") || startsWith(line, "TURN") || line == "DONE")
+            move();
+        else if (startsWith(line, "END"))
+            return 0;
+        else if (!startsWith(line, "INFO") && !startsWith(line, "BOARD") &&
+                 line.find(',') == std::string::npos)
+            std::cout << "UNKNOWN command" << std::endl;
+    }
+    return 0;
+}
