@@ -9,15 +9,18 @@ Position::Position(std::shared_ptr<const TableGen> tables, std::shared_ptr<const
     codesByLine.assign(lines.size(), std::array<LineCodes, 2>{});
     for (int player = 0; player < 2; ++player) {
         categories[size_t(player)].fill(Unlisted);
-        auto& nodes = listNodes[size_t(player)];
+        auto& next = listNext[size_t(player)];
+        auto& prev = listPrev[size_t(player)];
         for (int category = 0; category < ListedCategories; ++category)
-            nodes[size_t(headOf(category))] = {headOf(category), headOf(category)};
+            next[size_t(listEnd(category))] = prev[size_t(listEnd(category))] = listEnd(category);
         // Every cell starts in the Unlisted list, which is never read.
-        const int16_t unlisted = headOf(Unlisted);
-        for (int16_t cell = 0; cell < BoardCells; ++cell)
-            nodes[size_t(cell)] = {int16_t(cell == 0 ? unlisted : cell - 1),
-                                   int16_t(cell == BoardCells - 1 ? unlisted : cell + 1)};
-        nodes[size_t(unlisted)]              = {int16_t(BoardCells - 1), 0};
+        const int16_t unlisted = listEnd(Unlisted);
+        for (int16_t cell = 0; cell < BoardCells; ++cell) {
+            prev[size_t(cell)] = cell == 0 ? unlisted : int16_t(cell - 1);
+            next[size_t(cell)] = cell == BoardCells - 1 ? unlisted : int16_t(cell + 1);
+        }
+        next[size_t(unlisted)]               = 0;
+        prev[size_t(unlisted)]               = BoardCells - 1;
         listCount_[size_t(player)][Unlisted] = BoardCells;
     }
 }

@@ -89,19 +89,26 @@ class Position {
         return listCount_[size_t(player)][size_t(category)];
     }
     Cell listHead(int player, int category) const {
-        return shown(listNodes[size_t(player)][size_t(headOf(category))].next);
+        return shown(listNext[size_t(player)][size_t(listEnd(category))]);
     }
     CellListEntry listEntry(Cell cell, int player) const {
-        const ListNode& node = listNodes[size_t(player)][size_t(cell)];
-        return {shown(node.prev), shown(node.next), categories[size_t(player)][size_t(cell)]};
+        return {shown(listPrev[size_t(player)][size_t(cell)]),
+                shown(listNext[size_t(player)][size_t(cell)]),
+                categories[size_t(player)][size_t(cell)]};
     }
     // Calls f(cell) for each cell of a list, in list order.
     template <typename F> void forEachListed(int player, int category, F&& f) const {
-        const auto& nodes = listNodes[size_t(player)];
-        const int16_t end = headOf(category);
-        for (int16_t cell = nodes[size_t(end)].next; cell != end; cell = nodes[size_t(cell)].next)
+        const auto& next  = listNext[size_t(player)];
+        const int16_t end = listEnd(category);
+        for (int16_t cell = next[size_t(end)]; cell != end; cell = next[size_t(cell)])
             f(Cell(cell));
     }
+    // The lists' forward links, for a copy that keeps their present order:
+    // [player][cell] is the cell after it in its list, [player][listEnd(c)]
+    // the first cell of list c, and a list ends where it reaches listEnd(c).
+    using ListLinks = std::array<std::array<int16_t, BoardCells + ListedCategories + 1>, 2>;
+    const ListLinks& listLinks() const { return listNext; }
+    static constexpr int16_t listEnd(int category) { return int16_t(BoardCells + category); }
 
     // What the bookkeeping checks read: a cell's codes, one player's codes
     // along a line, the stones of a line (one bit a position per player),
@@ -116,13 +123,8 @@ class Position {
 
   private:
     // The threat lists are circular and doubly linked through one node per
-    // cell index, closed by one head node per category, Unlisted included:
+    // cell index, closed by one end node per category, Unlisted included:
     // moving a cell between lists then takes no test at all.
-    struct ListNode {
-        int16_t prev;
-        int16_t next;
-    };
-    static constexpr int16_t headOf(int category) { return int16_t(BoardCells + category); }
     static constexpr Cell shown(int16_t node) { return node >= BoardCells ? NoMove : Cell(node); }
 
     using ListCounts = std::array<std::array<int16_t, ListedCategories + 1>, 2>;
@@ -169,7 +171,7 @@ class Position {
     std::array<std::array<uint8_t, BoardCells>, 2> categories;
     // placeAndRemove's category indices with the stone, valid for marked cells.
     std::array<std::array<uint16_t, BoardCells>, 2> placedIndex{};
-    std::array<std::array<ListNode, BoardCells + ListedCategories + 1>, 2> listNodes;
+    ListLinks listNext, listPrev;
     ListCounts listCount_{};
     int32_t score_ = 0;
     // Cells whose codes for a player changed since their last classification,

@@ -276,18 +276,19 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
 }
 
 void Position::moveToList(Cell cell, int player, ThreatCategory category) {
-    auto& nodes                   = listNodes[size_t(player)];
-    uint8_t& old                  = categories[size_t(player)][size_t(cell)];
-    ListNode& node                = nodes[size_t(cell)];
-    nodes[size_t(node.prev)].next = node.next;
-    nodes[size_t(node.next)].prev = node.prev;
+    auto& next                       = listNext[size_t(player)];
+    auto& prev                       = listPrev[size_t(player)];
+    uint8_t& old                     = categories[size_t(player)][size_t(cell)];
+    next[size_t(prev[size_t(cell)])] = next[size_t(cell)];
+    prev[size_t(next[size_t(cell)])] = prev[size_t(cell)];
     --listCount_[size_t(player)][old];
     old = category;
-    // Newest first: the cell goes right after its list's head node.
-    ListNode& head                = nodes[size_t(headOf(category))];
-    node                          = {headOf(category), head.next};
-    nodes[size_t(head.next)].prev = cell;
-    head.next                     = cell;
+    // Newest first: the cell goes right after its list's end node.
+    const int16_t end               = listEnd(category);
+    prev[size_t(cell)]              = end;
+    next[size_t(cell)]              = next[size_t(end)];
+    prev[size_t(next[size_t(end)])] = cell;
+    next[size_t(end)]               = cell;
     ++listCount_[size_t(player)][category];
 }
 

@@ -1,7 +1,7 @@
 // Fail-soft negamax alpha-beta with null-window searches after the first
 // move, the transposition table, internal iterative deepening and two killer
-// moves per ply. Nothing is allocated per node: the move list and the child
-// line live in the node's frame.
+// moves per ply. Nothing is allocated per node: the move picker and the
+// child line live in the node's frame.
 #include "search/clock.h"
 #include "search/move_gen.h"
 #include "search/search.h"
@@ -40,12 +40,11 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         if (child.length > 0) hashMove = child.moves[0];
     }
 
-    MoveList moves;
-    const int count = generateMoves(position, moves, hashMove, ply);
-    if (count <= 0) return ply - ScoreLimit;
+    MovePicker picker(position, hashMove, ply);
+    Cell move = picker.next();
+    if (move == NoMove) return ply - ScoreLimit;
 
-    for (int i = 0; i < count; ++i) {
-        const Cell move = moves[size_t(i)];
+    for (int i = 0; move != NoMove; ++i, move = picker.next()) {
         // A hash move from another position with the same key may be occupied.
         if (i == 0 && move == hashMove && !position.isEmpty(move)) continue;
         const int state = position.sideToMove() + 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,83 @@ TEST_F(MoveGeneration, HashMoveKillersAndLoneStone) {
         EXPECT_EQ(moves, orderedList(p, c.prefix, c.hash != NoMove));
         const std::vector<Cell> sorted = test::sortedCells(moves);
         EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    }
+}
+
+// ---- the move picker --------------------------------------------------------
+
+std::vector<Cell> drain(MovePicker& picker) {
+    std::vector<Cell> moves;
+    for (Cell move = picker.next(); move != NoMove && moves.size() <= MaxMoves;
+         move      = picker.next())
+        moves.push_back(move);
+    EXPECT_EQ(picker.next(), NoMove) << "a drained picker stays drained";
+    return moves;
+}
+
+// Positions of every rule of generation: random middle games, with fours,
+// fives and forced replies where stones crowd, and each side to move.
+std::vector<Position> pickerPositions() {
+    std::vector<Position> positions;
+    std::mt19937 random(2718u);
+    for (int game = 0; game < 30; ++game) {
+        Position p      = test::emptyPosition(game % 2);
+        const int side  = game % 3 == 0 ? 6 : 10;
+        const int steps = 4 + int(random() % 30);
+        for (int step = 0; step < steps; ++step) {
+            Cell cell;
+            do
+                cell = makeCell(5 + int(random() % unsigned(side)),
+                                5 + int(random() % unsigned(side)));
+            while (!p.isEmpty(cell));
+            p.setCell(cell, 1 + int(random() % 2));
+            positions.push_back(p);
+        }
+    }
+    return positions;
+}
+
+TEST_F(MoveGeneration, PickerGivesTheMovesOfGenerateMoves) {
+    std::mt19937 random(99u);
+    const std::vector<Position> positions = pickerPositions();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Position& p             = positions[i];
+        const std::vector<Cell> plain = generate(p);
+        // No hash move, a listed one, an occupied one, and killers of every kind.
+        const Cell listedCell = plain.empty() ? NoMove : plain[random() % plain.size()];
+        const Cell emptyCell  = makeCell(0, 0);
+        const Cell occupied   = [&] {
+            for (int x = 0; x < 20; ++x)
+                for (int y = 0; y < 20; ++y)
+                    if (!p.isEmpty(makeCell(x, y))) return makeCell(x, y);
+            return NoMove;
+        }();
+        setKillers(3, listedCell, i % 2 ? emptyCell : occupied);
+        for (Cell hash : {NoMove, listedCell, occupied, emptyCell}) {
+            MovePicker picker(p, hash, 3);
+            ASSERT_EQ(drain(picker), generate(p, hash, 3)) << "position " << i << ", hash " << hash;
+        }
+    }
+}
+
+TEST_F(MoveGeneration, PickerKeepsTheOrderOfItsCreation) {
+    std::mt19937 random(4u);
+    std::vector<Position> positions = pickerPositions();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        Position& p                    = positions[i];
+        const std::vector<Cell> before = generate(p);
+        MovePicker picker(p, NoMove, 0);
+        std::vector<Cell> picked;
+        // Searching the first moves reorders the lists; the picker must not see it.
+        for (Cell move = picker.next(); move != NoMove; move = picker.next()) {
+            picked.push_back(move);
+            if (picked.size() <= 3) {
+                p.setCell(move, p.sideToMove() + 1);
+                p.setCell(move, 0);
+                p.placeAndRemove(before[random() % before.size()], 1 + int(random() % 2));
+            }
+        }
+        ASSERT_EQ(picked, before) << "position " << i;
     }
 }
 
