@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -31,13 +32,15 @@ struct Stats {
     int games = 0, moves = 0, draws = 0, faults = 0;
     int winsOf[2]         = {0, 0};
     double longestReplyMs = 0, longestOverBudgetMs = -1e9;
+    std::vector<double> replyMs;
 };
 
-long peakResidentKiB(int pid) {
+// A memory figure of /proc/<pid>/status in KiB: VmHWM (the peak) or VmRSS.
+long residentKiB(int pid, const char* field = "VmHWM:") {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
     return -1;
 }
 
@@ -63,7 +66,8 @@ class Soak {
         for (size_t i = 0; i + 1 < lines.size(); ++i)
             if (lines[i].rfind("MESSAGE ", 0) != 0)
                 return fault("unexpected line '" + lines[i] + "'");
-        const double ms           = engine.replyMs();
+        const double ms = engine.replyMs();
+        stats.replyMs.push_back(ms);
         stats.longestReplyMs      = std::max(stats.longestReplyMs, ms);
         stats.longestOverBudgetMs = std::max(stats.longestOverBudgetMs, ms - timeoutTurn_);
         if (ms > timeoutTurn_ + margin_) return fault("reply after " + std::to_string(ms) + " ms");
@@ -181,14 +185,29 @@ class Soak {
         for (int g = 0; g < games && stats.faults == 0; ++g) {
             playGame();
             ++stats.games;
+            // Memory over a long run: it must stay flat.
+            if (stats.games % 100 == 0)
+                std::printf("after %d games: resident %.1f / %.1f MiB, peak %.1f / %.1f MiB\n",
+                            stats.games, residentKiB(engines_[0].pid(), "VmRSS:") / 1024.0,
+                            residentKiB(engines_[1].pid(), "VmRSS:") / 1024.0,
+                            residentKiB(engines_[0].pid()) / 1024.0,
+                            residentKiB(engines_[1].pid()) / 1024.0);
         }
-        const long peak[2] = {peakResidentKiB(engines_[0].pid()),
-                              peakResidentKiB(engines_[1].pid())};
+        const long peak[2] = {residentKiB(engines_[0].pid()), residentKiB(engines_[1].pid())};
         for (auto& engine : engines_) engine.send("END");
         std::printf("games %d  moves %d  wins %d / %d  draws %d  faults %d\n", stats.games,
                     stats.moves, stats.winsOf[0], stats.winsOf[1], stats.draws, stats.faults);
         std::printf("longest reply %.0f ms for a %d ms budget (%.0f ms over)\n",
                     stats.longestReplyMs, timeoutTurn_, stats.longestOverBudgetMs);
+        if (!stats.replyMs.empty()) {
+            std::sort(stats.replyMs.begin(), stats.replyMs.end());
+            auto percentile = [&](double p) {
+                return stats.replyMs[size_t(p / 100 * double(stats.replyMs.size() - 1))];
+            };
+            std::printf("reply ms: median %.0f  p90 %.0f  p99 %.0f  p99.9 %.0f  max %.0f\n",
+                        percentile(50), percentile(90), percentile(99), percentile(99.9),
+                        stats.replyMs.back());
+        }
         std::printf("peak resident memory %.1f MiB / %.1f MiB\n", peak[0] / 1024.0,
                     peak[1] / 1024.0);
         for (auto& engine : engines_) {
