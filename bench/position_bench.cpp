@@ -33,37 +33,46 @@ Position positionOf(const char* stones) {
     return position;
 }
 
+// A middle game and its candidate moves, visited in turn.
+struct Candidates {
+    Position position;
+    MoveList moves;
+    int count;
+    int visited = 0;
+    explicit Candidates(int game)
+        : position(positionOf(MiddleGames[game])),
+          count(generateMoves(position, moves, NoMove, 0)) {}
+    Cell next() {
+        const Cell cell = moves[size_t(visited)];
+        if (++visited == count) visited = 0;
+        return cell;
+    }
+};
+
+void countPairs(benchmark::State& state) {
+    state.counters["pairs/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // Place and remove a stone on each candidate cell in turn with two setCell
 // calls, as the search does above its leaves.
 void setCellPair(benchmark::State& state) {
-    Position position = positionOf(MiddleGames[state.range(0)]);
-    MoveList moves;
-    const int count = generateMoves(position, moves, NoMove, 0);
-    int i           = 0;
+    Candidates c(int(state.range(0)));
     for (auto _ : state) {
-        const Cell cell = moves[size_t(i)];
-        benchmark::DoNotOptimize(position.setCell(cell, position.sideToMove() + 1));
-        benchmark::DoNotOptimize(position.setCell(cell, 0));
-        if (++i == count) i = 0;
+        const Cell cell = c.next();
+        benchmark::DoNotOptimize(c.position.setCell(cell, c.position.sideToMove() + 1));
+        benchmark::DoNotOptimize(c.position.setCell(cell, 0));
     }
-    state.counters["pairs/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countPairs(state);
 }
 BENCHMARK(setCellPair)->DenseRange(0, 2);
 
 // The same pairs in one step, as the search does for its leaves.
 void placeAndRemove(benchmark::State& state) {
-    Position position = positionOf(MiddleGames[state.range(0)]);
-    MoveList moves;
-    const int count = generateMoves(position, moves, NoMove, 0);
-    int i           = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            position.placeAndRemove(moves[size_t(i)], position.sideToMove() + 1));
-        if (++i == count) i = 0;
-    }
-    state.counters["pairs/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    Candidates c(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.position.placeAndRemove(c.next(), c.position.sideToMove() + 1));
+    countPairs(state);
 }
 BENCHMARK(placeAndRemove)->DenseRange(0, 2);
 

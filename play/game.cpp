@@ -9,6 +9,10 @@ namespace vorlane::play {
 
 void Game::clear() {
     referee.clear();
+    reopen();
+}
+
+void Game::reopen() {
     over = false;
     win.reset();
     result.clear();
@@ -36,10 +40,7 @@ void Game::play(int x, int y) {
 
 void Game::takeBack() {
     referee.takeBack();
-    over = false;
-    win.reset();
-    result.clear();
-    ending.clear();
+    reopen();
 }
 
 void Game::forfeit(int player, const std::string& reason) {

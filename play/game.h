@@ -36,6 +36,10 @@ struct Game {
     // "Result: black wins", "Result: white wins" or "Result: draw".
     std::string resultLine() const;
     GameRecord record() const;
+
+  private:
+    // Not over, no result.
+    void reopen();
 };
 
 // "depth 7, score 35, 412 ms" for the engine's search line, else the text.
