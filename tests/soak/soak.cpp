@@ -185,13 +185,15 @@ class Soak {
         for (int g = 0; g < games && stats.faults == 0; ++g) {
             playGame();
             ++stats.games;
-            // Memory over a long run: it must stay flat.
-            if (stats.games % 100 == 0)
+            // Memory over a long run: it must stay flat. Shown as it comes.
+            if (stats.games % 100 == 0) {
                 std::printf("after %d games: resident %.1f / %.1f MiB, peak %.1f / %.1f MiB\n",
                             stats.games, residentKiB(engines_[0].pid(), "VmRSS:") / 1024.0,
                             residentKiB(engines_[1].pid(), "VmRSS:") / 1024.0,
                             residentKiB(engines_[0].pid()) / 1024.0,
                             residentKiB(engines_[1].pid()) / 1024.0);
+                std::fflush(stdout);
+            }
         }
         const long peak[2] = {residentKiB(engines_[0].pid()), residentKiB(engines_[1].pid())};
         for (auto& engine : engines_) engine.send("END");
