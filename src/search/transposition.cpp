@@ -14,7 +14,6 @@ namespace vorlane {
 namespace {
 
 constexpr size_t BucketCount = size_t(1) << 22;
-constexpr size_t HugePage    = size_t(1) << 21;
 // The ply of a cleared entry: the last cell index, a ply no search reaches.
 constexpr int ClearedPly = BoardCells - 1;
 
@@ -34,8 +33,13 @@ struct Fields {
     int8_t bound;
 };
 
+#ifdef __linux__
 // Aligned to huge pages, so that the system can back the table with them.
-alignas(HugePage) TtEntry transpositionTable[BucketCount * 2];
+constexpr size_t TableAlignment = size_t(1) << 21;
+#else
+constexpr size_t TableAlignment = 64;
+#endif
+alignas(TableAlignment) TtEntry transpositionTable[BucketCount * 2];
 
 #ifdef __linux__
 // Large pages where the system offers them on request: a random probe into
