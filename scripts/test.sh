@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: release, then AddressSanitizer + UndefinedBehaviorSanitizer,
-# then ThreadSanitizer builds, then 60 seconds of libFuzzer on the command
-# layer, then the Windows build with its bench signature and the protocol
+# then ThreadSanitizer builds, then 45 seconds of each of the two libFuzzer
+# targets, then the Windows build with its bench signature and the protocol
 # tests under Wine. CI (.ci/run) runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -54,6 +54,12 @@ Cell chooseMove(GameState& game, int32_t budget) {
     auto workerSearch = std::make_shared<Search>(*game.board, shared, reportDepth);
 
     const int64_t allowance = mainDeadline - clockMs();
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzzer runs thousands of inputs a second: the same worker, run on
+    // this thread with a deadline already past (one depth, no move
+    // published), so that nothing starts a thread or sleeps.
+    searchWorker(std::move(workerSearch), allowance);
+#else
     try {
         std::thread(searchWorker, std::move(workerSearch), allowance).detach();
     } catch (const std::system_error&) {
@@ -66,6 +72,7 @@ Cell chooseMove(GameState& game, int32_t budget) {
         if (shared->stopFlag.load(std::memory_order_acquire) != NotStopped) break;
         if (clockMs() >= mainDeadline) break;
     }
+#endif
     const Cell best = shared->finalBest.load(std::memory_order_acquire);
     return best != NoMove ? best : fallbackMove(*game.board);
 }

@@ -7,6 +7,9 @@
 // game begins, the previous request's worker (if it still runs) is told to
 // abandon its depth and is waited for; it polls at every node, so the wait
 // is short, and no late worker overlaps a later search.
+//
+// The fuzzing build runs the same worker on the calling thread instead, for
+// one depth with no budget, and plays the same choice without any wait.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +23,7 @@ namespace vorlane {
 // must still get the move in time.
 constexpr int64_t FirstMoveReserve = 4400;
 constexpr int64_t MoveReserve      = 500;
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// The fuzzer runs thousands of inputs a second: no wait, and no budget.
-constexpr int PollIntervalMs = 1;
-#else
-constexpr int PollIntervalMs = 80;
-#endif
+constexpr int PollIntervalMs       = 80;
 
 // Chooses the engine's move and plays it.
 void takeTurn(GameState& game);

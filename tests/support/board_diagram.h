@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "position/position.h"
+#include "support/bookkeeping_check.h"
 
 namespace vorlane::test {
 
@@ -60,28 +61,11 @@ std::vector<Cell> listCells(const Position& position, int player, int category);
 // The cells of a diagram-like set of coordinates, for comparing lists as sets.
 std::vector<Cell> sortedCells(std::vector<Cell> cells);
 
-// Bookkeeping recomputed from the stones alone: each line is cut into
-// segments with board coordinates (not the tables' geometry), each segment
-// read from the pattern table, and the codes classified.
-struct Bookkeeping {
-    std::vector<CellCodes> codes;                   // by cell index, 628 entries
-    std::vector<std::array<uint8_t, 2>> categories; // by cell index
-    std::array<std::array<int16_t, ListedCategories>, 2> counts{};
-};
-Bookkeeping recomputeBookkeeping(const Position& position);
-
-// Every invariant of the incremental bookkeeping: line records agree with
-// each other, the hash and stone count match the stones, codes and
-// categories equal the recomputation, each list is a well linked chain of
-// exactly the cells of its category and its count is its length, no cell is
-// in two lists of one player, and no dirty mark is left.
+// bookkeepingFault as a test assertion.
 ::testing::AssertionResult bookkeepingIsConsistent(const Position& position);
 
 // What positions built from the same stones must agree on, list order
 // aside: stones, hash, codes, categories, counts and score.
 ::testing::AssertionResult sameBookkeeping(const Position& a, const Position& b);
-
-// The whole 20x20 board as diagram rows (row y, column x), for messages.
-std::string boardText(const Position& position);
 
 } // namespace vorlane::test
