@@ -73,16 +73,16 @@ def build_commit(rev, windows, jobs):
     return binary
 
 
-def command_of(spec, windows, jobs):
-    if os.path.isfile(spec):
-        path = os.path.abspath(spec)
-    elif " " in spec:
-        words = shlex.split(spec)
+def command_of(build, windows, jobs):
+    if os.path.isfile(build):
+        path = os.path.abspath(build)
+    elif " " in build:
+        words = shlex.split(build)
         if words[0] == "wine":
             words[0] = wine()
         return words
     else:
-        path = build_commit(spec, windows, jobs)
+        path = build_commit(build, windows, jobs)
     return [wine(), path] if path.endswith(".exe") else [path]
 
 
@@ -113,7 +113,7 @@ def main():
     if args.runs < 1:
         fail("--runs must be at least 1")
 
-    builds = [(spec, command_of(spec, args.windows, args.jobs)) for spec in (args.a, args.b)]
+    builds = [(build, command_of(build, args.windows, args.jobs)) for build in (args.a, args.b)]
     rates = [[], []]
     signatures = [set(), set()]
     for run in range(args.runs):
@@ -125,9 +125,9 @@ def main():
             print(f"run {run + 1}/{args.runs} {'AB'[i]}  nodes/s {rate:10.0f}  {signature}",
                   file=sys.stderr, flush=True)
 
-    for i, (spec, _) in enumerate(builds):
+    for i, (build, _) in enumerate(builds):
         r = rates[i]
-        print(f"{'AB'[i]} {spec}\n  nodes/s  min {min(r):10.0f}"
+        print(f"{'AB'[i]} {build}\n  nodes/s  min {min(r):10.0f}"
               f"  median {statistics.median(r):10.0f}  max {max(r):10.0f}"
               f"  ({len(r)} runs, depth {args.depth})")
     ratio = statistics.median(rates[1]) / statistics.median(rates[0])
