@@ -102,10 +102,11 @@ void GameState::setInfo(const char* text) {
 }
 
 void GameState::abandonLastRequest() {
-    if (!lastRequest) return;
-    lastRequest->abandoned.store(true, std::memory_order_relaxed);
-    // Acquire: whatever the worker wrote happens before what comes next.
-    lastRequest->workerDone.wait(false, std::memory_order_acquire);
+    if (lastRequest) lastRequest->abandoned.store(true, std::memory_order_relaxed);
+    // Joining, not an atomic wait: MinGW-w64's GCC 12 library loses the
+    // wake-ups of std::atomic::wait. The join also orders everything the
+    // worker wrote before what comes next.
+    if (lastWorker.joinable()) lastWorker.join();
     lastRequest.reset();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "position/position.h"
 #include "search/search.h"
@@ -29,8 +30,15 @@ class GameState {
     bool firstTurn = true;
     // The game board, from the first start of a 20x20 game on.
     std::optional<Position> board;
-    // The record of the latest move request, whose worker may still run.
+    // The record and the worker thread of the latest move request; the
+    // worker may still run.
     std::shared_ptr<SearchShared> lastRequest;
+    std::thread lastWorker;
+
+    GameState()                            = default;
+    GameState(const GameState&)            = delete;
+    GameState& operator=(const GameState&) = delete;
+    ~GameState() { abandonLastRequest(); }
 
     // Starts a 20x20 game when no board size is set yet.
     void beforeBoardCommand();

@@ -61,7 +61,7 @@ Cell chooseMove(GameState& game, int32_t budget) {
     searchWorker(std::move(workerSearch), allowance);
 #else
     try {
-        std::thread(searchWorker, std::move(workerSearch), allowance).detach();
+        game.lastWorker = std::thread(searchWorker, std::move(workerSearch), allowance);
     } catch (const std::system_error&) {
         return fallbackMove(*game.board);
     }

@@ -1,12 +1,12 @@
 // The move decision: turns the manager's time limits into a deadline,
-// starts a detached worker on a snapshot of the game board, sleeps in 80 ms
-// steps until the deadline or a decisive result, and plays the published
-// move or the fallback move.
+// starts a worker on a snapshot of the game board, sleeps in 80 ms steps
+// until the deadline or a decisive result, and plays the published move or
+// the fallback move.
 //
-// Each request has its own SearchShared record. When a new request or a new
-// game begins, the previous request's worker (if it still runs) is told to
-// abandon its depth and is waited for; it polls at every node, so the wait
-// is short, and no late worker overlaps a later search.
+// Each request has its own SearchShared record. The worker may outlive its
+// request; when a new request or a new game begins, it is told to abandon
+// its depth and is joined; it polls at every node, so the wait is short,
+// and no late worker overlaps a later search.
 //
 // The fuzzing build runs the same worker on the calling thread instead, for
 // one depth with no budget, and plays the same choice without any wait.

@@ -36,8 +36,6 @@ struct SearchShared {
     // Set by the main thread once the request's results can no longer be
     // used (a new move request or a new game); the search then unwinds.
     std::atomic<bool> abandoned{false};
-    // Set by the worker as its last act.
-    std::atomic<bool> workerDone{false};
 };
 
 struct PvLine {

@@ -37,8 +37,6 @@ void searchWorker(std::shared_ptr<Search> search, int64_t allowance) {
             break;
         }
     }
-    shared.workerDone.store(true, std::memory_order_release);
-    shared.workerDone.notify_all();
 }
 
 } // namespace vorlane

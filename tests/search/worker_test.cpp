@@ -63,7 +63,6 @@ TEST_F(Worker, FiveInOneStopsAtDepthTwo) {
 
     EXPECT_EQ(shared.stopFlag.load(), 1);
     EXPECT_EQ(shared.finalBest.load(), at(5, 0));
-    EXPECT_TRUE(shared.workerDone.load());
     const std::vector<Message> lines = messages();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, 1);
@@ -103,7 +102,7 @@ TEST_F(Worker, NoAllowanceReportsOneDepthAndPublishesNothing) {
     EXPECT_EQ(lines[0].best, DecisiveScore);
 }
 
-// The way the move decision uses a worker: a detached-style thread, and a
+// The way the move decision uses a worker: a thread of its own, and a
 // main thread that reads finalBest once it has seen the stop flag.
 TEST_F(Worker, StopFlagPublishesFinalBestToAnotherThread) {
     auto search                         = workerFor(EngineFour);
