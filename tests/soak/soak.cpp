@@ -5,7 +5,11 @@
 // every move legal, no reply later than its budget plus a margin, and that
 // neither process dies. Prints a summary; exits non-zero on any fault.
 //
-//   vorlane-soak [games] [timeout_turn ms] [reply margin ms]
+//   vorlane-soak [games] [timeout_turn ms] [reply margin ms] [second engine]
+//
+// The second engine, a command line, plays against the built engine (or
+// VORLANE_ENGINE_COMMAND's), such as the Windows build under Wine:
+// "/usr/lib/wine/wine64 build/windows/pbrain-vorlane.exe".
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +50,11 @@ long residentKiB(int pid, const char* field = "VmHWM:") {
 
 class Soak {
   public:
-    Soak(int timeoutTurn, int margin, unsigned seed)
-        : timeoutTurn_(timeoutTurn), margin_(margin), random_(seed) {}
+    Soak(int timeoutTurn, int margin, unsigned seed, const char* secondEngine)
+        : timeoutTurn_(timeoutTurn), margin_(margin),
+          random_(seed), engines_{EngineProcess(),
+                                  secondEngine ? EngineProcess(std::string_view(secondEngine))
+                                               : EngineProcess()} {}
 
     bool fault(const std::string& what) {
         std::fprintf(stderr, "fault in game %d: %s\n", stats.games + 1, what.c_str());
@@ -238,6 +245,6 @@ int main(int argc, char** argv) {
     const int games       = argc > 1 ? std::atoi(argv[1]) : 200;
     const int timeoutTurn = argc > 2 ? std::atoi(argv[2]) : 600;
     const int margin      = argc > 3 ? std::atoi(argv[3]) : 400;
-    Soak soak(timeoutTurn, margin, 2026);
+    Soak soak(timeoutTurn, margin, 2026, argc > 4 ? argv[4] : nullptr);
     return soak.run(games);
 }

@@ -26,6 +26,9 @@ EngineProcess::EngineProcess(const char* path)
     : process_(otherEngine() ? play::commandWords(otherEngine()) : std::vector<std::string>{path},
                otherEngine() != nullptr) {}
 
+EngineProcess::EngineProcess(std::string_view command)
+    : process_(play::commandWords(command), true) {}
+
 std::optional<std::string> EngineProcess::readReply(std::chrono::milliseconds timeout) {
     const auto until = Clock::now() + timeout;
     for (;;) {
