@@ -25,7 +25,8 @@ const char* const MiddleGames[] = {
 };
 
 Position positionOf(const char* stones) {
-    Position position(makeTableGen(20, 0), initZobristKeys());
+    KeyGenerator generator;
+    Position position(makeTableGen(20, 0), initZobristKeys(generator));
     std::istringstream in(stones);
     int x, y, who;
     char comma;
@@ -41,7 +42,7 @@ struct Candidates {
     int visited = 0;
     explicit Candidates(int game)
         : position(positionOf(MiddleGames[game])),
-          count(generateMoves(position, moves, NoMove, 0)) {}
+          count(generateMoves(position, moves, NoMove, Killers{}, 0)) {}
     Cell next() {
         const Cell cell = moves[size_t(visited)];
         if (++visited == count) visited = 0;

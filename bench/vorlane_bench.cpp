@@ -1,9 +1,9 @@
-// vorlane-bench: searches a fixed suite of positions to a fixed depth,
-// single-threaded and without a clock, as a fresh engine process would (a
-// cleared transposition table, the first key set, reset killers), and
-// prints per position the depth, score, best move, nodes and time, then the
-// totals and one signature line. The signature (total nodes and a checksum
-// of scores and moves) must not change with any optimisation.
+// vorlane-bench: searches a fixed suite of positions to a fixed depth with
+// the engine's own worker, on this thread and with no deadline, as a fresh
+// engine process would (a new engine context: a cleared transposition
+// table, the first key set, no killers), and prints per position the depth,
+// score, best move, nodes and time, then the totals and one signature line. The signature (total
+// nodes and a checksum of scores and moves) must not change with any optimisation.
 //
 //   vorlane-bench [depth]        (default 8)
 //   vorlane-bench timing [s]     per position, the time each depth takes, up
@@ -18,10 +18,8 @@
 #include <vector>
 
 #include "position/position.h"
-#include "position/zobrist.h"
-#include "search/move_gen.h"
+#include "search/engine_context.h"
 #include "search/search.h"
-#include "search/transposition.h"
 #include "search/worker.h"
 #include "tables/table_gen.h"
 
@@ -96,32 +94,34 @@ struct Result {
     std::vector<double> depthMs; // time from the start to the end of each depth
 };
 
-// Searches depth 1, 2, ... up to depth, or until timeLimitMs has passed.
+// Searches depth 1, 2, ... up to depth (the worker ends earlier on a
+// decisive depth), or until timeLimitMs has passed.
 Result searchPosition(const BenchPosition& bench, const std::string& stones, int depth,
                       double timeLimitMs = std::numeric_limits<double>::infinity()) {
-    clearTranspositionTable();
-    keyGenerator = KeyGenerator{};
-    Position board(makeTableGen(20, bench.rule), initZobristKeys());
-    resetKillers();
+    auto context = std::make_shared<EngineContext>();
+    Position board(makeTableGen(20, bench.rule), initZobristKeys(context->keyGenerator));
     std::istringstream in(stones);
     int x, y, who;
     char comma;
     while (in >> x >> comma >> y >> comma >> who) board.setCell(makeCell(x, y), who);
-    Search search(board, std::make_shared<SearchShared>());
-    search.shared->deadline.store(std::numeric_limits<int64_t>::max());
 
-    const auto start = std::chrono::steady_clock::now();
     Result result{0, NoMove, 0, 0, {}};
-    for (int d = 1; d <= depth && result.ms < timeLimitMs; ++d) {
-        result.score = searchIteration(search, d);
-        result.move  = search.shared->iterationBest.load();
+    auto shared      = std::make_shared<SearchShared>();
+    const auto start = std::chrono::steady_clock::now();
+    // Called on this thread after each depth: the depth's own best move,
+    // whether or not the worker publishes it.
+    auto recordDepth = [&](int, int32_t score, int64_t) {
+        result.score = score;
+        result.move  = shared->iterationBest.load(std::memory_order_relaxed);
         result.ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         result.depthMs.push_back(result.ms);
-        if (result.score > DecisiveScore || result.score < -DecisiveScore) break;
-    }
-    result.nodes = search.nodes;
+        if (result.ms >= timeLimitMs) shared->abandoned.store(true, std::memory_order_relaxed);
+    };
+    auto search = std::make_shared<Search>(board, context, shared, recordDepth);
+    searchWorker(search, std::numeric_limits<int32_t>::max(), depth);
+    result.nodes = search->nodes;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "protocol/command_loop.h"
 #include "protocol/reply.h"
@@ -22,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
     if (!in) return 0;
-    vorlane::GameState game;
+    // One context for the run, as one engine process has.
+    static const auto context = std::make_shared<vorlane::EngineContext>();
+    vorlane::GameState game(context);
     vorlane::runCommandLoop(in, game);
-    game.abandonLastRequest();
     std::fclose(in);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -702,7 +703,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!replies || !input) std::abort();
     setReplyStream(replies);
 
-    GameState game;
+    // One context for the run, as one engine process has.
+    static const auto context = std::make_shared<EngineContext>();
+    GameState game(context);
     Model model;
     size_t at       = 0;
     size_t consumed = 0;
@@ -724,7 +727,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Kind kind = current->kind;
         checkGame(game, model, kind != Kind::Info && kind != Kind::About && kind != Kind::Unknown);
     }
-    game.abandonLastRequest();
     setReplyStream(nullptr);
     std::fclose(input);
     std::fclose(replies);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+#include <memory>
+
 #include "protocol/command_loop.h"
 #include "protocol/reply.h"
 
@@ -39,7 +41,9 @@ int main() {
             "file in players settings.\n");
         std::fflush(stdout);
     }
-    vorlane::GameState game;
+    // The engine's one context: made before the first command, as a fresh
+    // process's table is already clear.
+    vorlane::GameState game(std::make_shared<vorlane::EngineContext>());
     vorlane::runCommandLoop(stdin, game);
     vorlane::exitProcess();
 }

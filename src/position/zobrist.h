@@ -1,8 +1,8 @@
 // Zobrist keys: one 64-bit key per (cell state, cell index).
 //
-// Each game draws its own immutable key set from the one process-wide
-// generator, so a worker of an earlier game keeps reading the keys it started
-// with while a new game draws the next set. Only the main thread draws.
+// Each game draws its own immutable key set from the engine's one generator,
+// so a worker of an earlier game keeps reading the keys it started with
+// while a new game draws the next set. Only the main thread draws.
 #pragma once
 
 #include <array>
@@ -27,10 +27,7 @@ struct KeyGenerator {
     }
 };
 
-// The process's one generator; never reseeded, so every new game continues it.
-extern KeyGenerator keyGenerator;
-
-// Fills rows 1 and 2 for the 20x20 cells with the next 4000 draws.
-std::shared_ptr<const ZobristKeys> initZobristKeys();
+// Fills rows 1 and 2 for the 20x20 cells with the generator's next 4000 draws.
+std::shared_ptr<const ZobristKeys> initZobristKeys(KeyGenerator& generator);
 
 } // namespace vorlane

@@ -6,7 +6,6 @@
 #include "protocol/reply.h"
 #include "protocol/scan.h"
 #include "search/clock.h"
-#include "search/move_gen.h"
 
 namespace vorlane {
 
@@ -22,11 +21,11 @@ void GameState::startGame() {
         return;
     }
     // A late worker must not write the killers the new game resets.
-    abandonLastRequest();
+    lastRequest.reset();
     const int64_t t0 = clockMs();
     // Built before the old board goes, so that its tables can be reused.
-    board = Position(makeTableGen(width, 0), initZobristKeys());
-    resetKillers();
+    board = Position(makeTableGen(width, 0), initZobristKeys(context->keyGenerator));
+    context->killers.reset();
     replyLine("MESSAGE %d", int(clockMs() - t0));
     firstTurn = true;
     replyLine("OK");
@@ -99,15 +98,6 @@ void GameState::setInfo(const char* text) {
     } else if ((value = matchKeyword("folder", text))) {
         folder.assign(value, std::min<size_t>(std::char_traits<char>::length(value), 255));
     }
-}
-
-void GameState::abandonLastRequest() {
-    if (lastRequest) lastRequest->abandoned.store(true, std::memory_order_relaxed);
-    // Joining, not an atomic wait: MinGW-w64's GCC 12 library loses the
-    // wake-ups of std::atomic::wait. The join also orders everything the
-    // worker wrote before what comes next.
-    if (lastWorker.joinable()) lastWorker.join();
-    lastRequest.reset();
 }
 
 } // namespace vorlane

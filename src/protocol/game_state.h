@@ -1,17 +1,18 @@
 // GameState: what the manager's commands change between two moves: the
 // board size, the INFO parameters, the game board (with its tables and
-// keys) and the latest move request. Used by the main thread only; a worker
-// searches its own snapshot and never sees this object.
+// keys) and the latest move request, and the engine context its games and
+// requests use. Used by the main thread only; a worker searches its own
+// snapshot and never sees this object.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "position/position.h"
-#include "search/search.h"
+#include "search/engine_context.h"
+#include "search/move_request.h"
 
 namespace vorlane {
 
@@ -30,15 +31,12 @@ class GameState {
     bool firstTurn = true;
     // The game board, from the first start of a 20x20 game on.
     std::optional<Position> board;
-    // The record and the worker thread of the latest move request; the
-    // worker may still run.
-    std::shared_ptr<SearchShared> lastRequest;
-    std::thread lastWorker;
+    // The table, killers and key generator of every game of the engine.
+    std::shared_ptr<EngineContext> context;
+    // The latest move request, whose worker may still run.
+    std::optional<MoveRequest> lastRequest;
 
-    GameState()                            = default;
-    GameState(const GameState&)            = delete;
-    GameState& operator=(const GameState&) = delete;
-    ~GameState() { abandonLastRequest(); }
+    explicit GameState(std::shared_ptr<EngineContext> context_) : context(std::move(context_)) {}
 
     // Starts a 20x20 game when no board size is set yet.
     void beforeBoardCommand();
@@ -54,9 +52,6 @@ class GameState {
     void playOwnMove(int32_t x, int32_t y);
     // The argument text of an INFO line.
     void setInfo(const char* text);
-    // Stops the worker of the latest request, if any, and waits until it
-    // ends, so that no two searches overlap.
-    void abandonLastRequest();
 };
 
 } // namespace vorlane

@@ -7,7 +7,6 @@
 
 #include "protocol/reply.h"
 #include "search/clock.h"
-#include "search/worker.h"
 
 namespace vorlane {
 
@@ -42,38 +41,33 @@ void reportDepth(int depth, int32_t score, int64_t timeMs) {
 
 Cell chooseMove(GameState& game, int32_t budget) {
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzzer runs thousands of inputs a second: the worker runs on this
+    // thread with a deadline already past (one depth, no move published),
+    // and nothing sleeps.
     budget = std::min(budget, int32_t(0));
 #endif
-    game.abandonLastRequest();
+    // The last request's worker ends before this one's starts.
+    game.lastRequest.reset();
     const int64_t t0           = clockMs();
     const int64_t reserve      = game.firstTurn ? FirstMoveReserve : MoveReserve;
     game.firstTurn             = false;
     const int64_t mainDeadline = t0 + budget - reserve;
+    const int64_t allowance    = mainDeadline - clockMs();
 
-    auto shared       = std::make_shared<SearchShared>();
-    auto workerSearch = std::make_shared<Search>(*game.board, shared, reportDepth);
-
-    const int64_t allowance = mainDeadline - clockMs();
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-    // The fuzzer runs thousands of inputs a second: the same worker, run on
-    // this thread with a deadline already past (one depth, no move
-    // published), so that nothing starts a thread or sleeps.
-    searchWorker(std::move(workerSearch), allowance);
-#else
     try {
-        game.lastWorker = std::thread(searchWorker, std::move(workerSearch), allowance);
+        game.lastRequest.emplace(*game.board, game.context, allowance, reportDepth);
     } catch (const std::system_error&) {
         return fallbackMove(*game.board);
     }
-    game.lastRequest = shared;
-
+    const MoveRequest& request = *game.lastRequest;
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
-        if (shared->stopFlag.load(std::memory_order_acquire) != NotStopped) break;
+        if (request.stopReason() != NotStopped) break;
         if (clockMs() >= mainDeadline) break;
     }
 #endif
-    const Cell best = shared->finalBest.load(std::memory_order_acquire);
+    const Cell best = request.bestMove();
     return best != NoMove ? best : fallbackMove(*game.board);
 }
 

@@ -1,15 +1,11 @@
 // The move decision: turns the manager's time limits into a deadline,
-// starts a worker on a snapshot of the game board, sleeps in 80 ms steps
-// until the deadline or a decisive result, and plays the published move or
-// the fallback move.
+// starts a MoveRequest on the game board, sleeps in 80 ms steps until the
+// deadline or a decisive result, and plays the published move or the
+// fallback move. The request may outlive its move by the rest of a depth;
+// the next request or a new game ends it first.
 //
-// Each request has its own SearchShared record. The worker may outlive its
-// request; when a new request or a new game begins, it is told to abandon
-// its depth and is joined; it polls at every node, so the wait is short,
-// and no late worker overlaps a later search.
-//
-// The fuzzing build runs the same worker on the calling thread instead, for
-// one depth with no budget, and plays the same choice without any wait.
+// The fuzzing build searches one depth with no budget on the calling
+// thread, and plays the same choice without any wait.
 #pragma once
 
 #include <cstdint>

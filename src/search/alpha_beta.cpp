@@ -2,10 +2,8 @@
 // move, the transposition table, internal iterative deepening and two killer
 // moves per ply. Nothing is allocated per node: the move picker and the
 // child line live in the node's frame.
-#include "search/clock.h"
 #include "search/move_gen.h"
 #include "search/search.h"
-#include "search/transposition.h"
 
 namespace vorlane {
 
@@ -18,11 +16,12 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
     if (abandoned()) return 0;
 
     Cell hashMove;
-    const int32_t probed = ttProbe(alpha, beta, position.hash(), int16_t(depth), hashMove);
+    const int32_t probed =
+        context->table.probe(alpha, beta, position.hash(), int16_t(depth), hashMove);
     if (probed > -ScoreLimit) {
         if (ply != 0) return probed;
         if (position.isEmpty(hashMove) &&
-            clockMs() < shared->deadline.load(std::memory_order_relaxed)) {
+            clock() < shared->deadline.load(std::memory_order_relaxed)) {
             shared->iterationBest.store(hashMove, std::memory_order_relaxed);
             return probed;
         }
@@ -40,7 +39,7 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         if (child.length > 0) hashMove = child.moves[0];
     }
 
-    MovePicker picker(position, hashMove, ply);
+    MovePicker picker(position, hashMove, context->killers, ply);
     Cell move = picker.next();
     if (move == NoMove) return ply - ScoreLimit;
 
@@ -59,7 +58,8 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         } else {
             // The child probes the table first thing: its bucket loads while
             // setCell works.
-            ttPrefetch(position.hash() ^ position.keys()->keys[size_t(state)][size_t(move)]);
+            context->table.prefetch(position.hash() ^
+                                    position.keys()->keys[size_t(state)][size_t(move)]);
             position.setCell(move, state);
             ++ply;
             if (best == -ScoreLimit)
@@ -95,12 +95,10 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
     if (bestMove == NoMove) return best;
 
     if (ply == 0 && position.isEmpty(bestMove) &&
-        clockMs() < shared->deadline.load(std::memory_order_relaxed))
+        clock() < shared->deadline.load(std::memory_order_relaxed))
         shared->iterationBest.store(bestMove, std::memory_order_relaxed);
-    ttStore(bound, best, position.hash(), int16_t(depth), int16_t(ply), bestMove);
-    const int16_t killer = firstKiller[size_t(ply)].load(std::memory_order_relaxed);
-    if (killer != NoMove) secondKiller[size_t(ply)].store(killer, std::memory_order_relaxed);
-    firstKiller[size_t(ply)].store(bestMove, std::memory_order_relaxed);
+    context->table.store(bound, best, position.hash(), int16_t(depth), int16_t(ply), bestMove);
+    context->killers.remember(ply, bestMove);
     return best;
 }
 

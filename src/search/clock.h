@@ -8,4 +8,8 @@ namespace vorlane {
 
 int64_t clockMs();
 
+// Where a search reads the time: clockMs, or a test's clock that it sets by
+// hand to make a deadline pass at a chosen moment.
+using Clock = int64_t (*)();
+
 } // namespace vorlane

@@ -1,43 +1,45 @@
 // Move generation: the candidate moves of a node in search order, read from
-// the threat lists (forced replies first), plus the killer tables.
+// the threat lists (forced replies first), plus the hash move and the
+// killers of the node's ply.
 //
-// The killer tables are process-wide and shared by every worker, so their
-// entries are relaxed atomic 16-bit values: a killer is only a hint, and is
-// admitted only when it is an empty cell of the position searched.
+// The order, stated once in MovePicker's constructor:
+// - a five on the board: no move;
+// - a winning move of the side to move, else one of the opponent's: that
+//   move alone;
+// - the side's winning threats; else, against the opponent's, those cells
+//   and the side's lone fours; else, when the opponent has no four, the
+//   side's double open threes;
+// - otherwise the hash move (unchecked), the two killers (where empty and
+//   not yet listed), then categories FourAndMinor to DoubleMinor, the side's
+//   before the opponent's in each; a node with a hash move and more than one
+//   move stops there; else LoneMinor and ClosedTwoOnly follow.
+// Within a category, cells come in list order, each cell once.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 #include "position/position.h"
+#include "search/killers.h"
 #include "types.h"
 
 namespace vorlane {
 
-constexpr int KillerPlies = 400;
-extern std::array<std::atomic<int16_t>, KillerPlies> firstKiller;
-extern std::array<std::atomic<int16_t>, KillerPlies> secondKiller;
-
-// Sets every killer to -1; done at every start of a game.
-void resetKillers();
-
 using MoveList = std::array<Cell, MaxMoves>;
 
-// Fills moves from the front and returns their number. The hash move (-1 for
-// none) is listed first, without an emptiness test, when the position is not
-// forced. This is the order stated plainly, all at once; the search draws
-// the same moves one at a time through MovePicker, which is held against it.
-int generateMoves(const Position& position, MoveList& moves, Cell hashMove, int ply);
+// Fills moves from the front with all of a picker's moves and returns their
+// number.
+int generateMoves(const Position& position, MoveList& moves, Cell hashMove, const Killers& killers,
+                  int ply);
 
-// The moves of generateMoves, one at a time, as the search asks for them.
-// It copies the position's list links when it is made, so the moves come in
-// the order the lists had then, whatever searching the earlier moves does to
-// the lists meanwhile; a node that stops after a few moves never walks the
-// long lists of weak cells. Copy and walk allocate nothing.
+// A node's moves one at a time, as the search asks for them. It copies the
+// position's list links when it is made, so the moves come in the order the
+// lists had then, whatever searching the earlier moves does to the lists
+// meanwhile; a node that stops after a few moves never walks the long lists
+// of weak cells. Copy and walk allocate nothing.
 class MovePicker {
   public:
-    MovePicker(const Position& position, Cell hashMove, int ply);
+    MovePicker(const Position& position, Cell hashMove, const Killers& killers, int ply);
     // The next move; NoMove after the last.
     Cell next();
 

@@ -2,8 +2,10 @@
 
 namespace vorlane {
 
-Search::Search(const Position& game, std::shared_ptr<SearchShared> shared_, DepthSink sink_)
-    : shared(std::move(shared_)), sink(std::move(sink_)), root(game) {
+Search::Search(const Position& game, std::shared_ptr<EngineContext> context_,
+               std::shared_ptr<SearchShared> shared_, DepthSink sink_, Clock clock_)
+    : context(std::move(context_)), shared(std::move(shared_)), sink(std::move(sink_)),
+      clock(clock_), root(game) {
     root.setEngineToMove();
 }
 

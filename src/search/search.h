@@ -1,7 +1,7 @@
 // Search: the state of one move request's search.
 //
-// The front end builds one Search per move request, on the main thread,
-// from a snapshot of the game board (the engine put to move at its root)
+// A move request builds one Search, on the main thread, from a snapshot of
+// the game board (the engine put to move at its root), the engine context
 // and the request's own SearchShared record, and hands it to the worker
 // thread, which alone touches it from then on. Each depth searches a fresh
 // copy of the snapshot, so a worker that runs late never reads the board the
@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "position/position.h"
+#include "search/clock.h"
+#include "search/engine_context.h"
 #include "types.h"
 
 namespace vorlane {
@@ -51,16 +53,20 @@ using DepthSink = std::function<void(int depth, int32_t score, int64_t timeMs)>;
 class Search {
   public:
     // Copies the game board and puts the engine to move on the copy.
-    Search(const Position& game, std::shared_ptr<SearchShared> shared, DepthSink sink = nullptr);
+    Search(const Position& game, std::shared_ptr<EngineContext> context,
+           std::shared_ptr<SearchShared> shared, DepthSink sink = nullptr, Clock clock = clockMs);
 
     int32_t alphaBeta(Position& position, int32_t depth, int32_t alpha, int32_t beta, PvLine& line);
 
     // The position every depth starts from.
     const Position& snapshot() const { return root; }
 
-    // The request's record; shared with the main thread.
+    // The table and killers of every search, and the request's record,
+    // shared with the main thread.
+    std::shared_ptr<EngineContext> context;
     std::shared_ptr<SearchShared> shared;
     DepthSink sink;
+    Clock clock;
     // The distance from the root of the node being searched.
     int32_t ply = 0;
     // Nodes visited by alphaBeta through this object.

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "types.h"
 
@@ -11,18 +14,20 @@
 
 namespace vorlane {
 
+// Word 0 and 1: check, high word first. Word 2: score. Word 3: depth + 1 in
+// the low half and ply XOR ClearedPly in the high half. Word 4: move in the
+// low half, bound in the next byte.
+// Plain words, so that zero-filled memory is a table of cleared entries;
+// every access goes through std::atomic_ref.
+struct TtEntry {
+    uint32_t words[5];
+};
+
 namespace {
 
 constexpr size_t BucketCount = size_t(1) << 22;
 // The ply of a cleared entry: the last cell index, a ply no search reaches.
 constexpr int ClearedPly = BoardCells - 1;
-
-// Word 0 and 1: check, high word first. Word 2: score. Word 3: depth + 1 in
-// the low half and ply XOR ClearedPly in the high half. Word 4: move in the low
-// half, bound in the next byte.
-struct TtEntry {
-    std::atomic<uint32_t> words[5];
-};
 
 struct Fields {
     uint64_t check;
@@ -33,20 +38,12 @@ struct Fields {
     int8_t bound;
 };
 
+constexpr size_t TableBytes = BucketCount * 2 * sizeof(TtEntry);
 #ifdef __linux__
 // Aligned to huge pages, so that the system can back the table with them.
 constexpr size_t TableAlignment = size_t(1) << 21;
 #else
 constexpr size_t TableAlignment = 64;
-#endif
-alignas(TableAlignment) TtEntry transpositionTable[BucketCount * 2];
-
-#ifdef __linux__
-// Large pages where the system offers them on request: a random probe into
-// 160 MiB of small pages misses the TLB nearly every time. The table stays
-// untouched (and unbacked) until searches write it.
-const bool tableOnHugePages =
-    madvise(transpositionTable, sizeof transpositionTable, MADV_HUGEPAGE) == 0;
 #endif
 
 // The sum of the fields in wrapping 32-bit arithmetic, sign-extended.
@@ -57,11 +54,17 @@ uint64_t checkSum(const Fields& f) {
 }
 
 // Relaxed: entries are validated by their check word, not by ordering.
-Fields load(const TtEntry& e) {
-    constexpr auto r  = std::memory_order_relaxed;
-    const uint32_t w3 = e.words[3].load(r), w4 = e.words[4].load(r);
-    return {uint64_t(e.words[0].load(r)) << 32 | e.words[1].load(r),
-            int32_t(e.words[2].load(r)),
+uint32_t loadWord(TtEntry& e, int i) {
+    return std::atomic_ref<uint32_t>(e.words[i]).load(std::memory_order_relaxed);
+}
+void storeWord(TtEntry& e, int i, uint32_t value) {
+    std::atomic_ref<uint32_t>(e.words[i]).store(value, std::memory_order_relaxed);
+}
+
+Fields load(TtEntry& e) {
+    const uint32_t w3 = loadWord(e, 3), w4 = loadWord(e, 4);
+    return {uint64_t(loadWord(e, 0)) << 32 | loadWord(e, 1),
+            int32_t(loadWord(e, 2)),
             int16_t(uint16_t(w3) - 1),
             int16_t(uint16_t(w3 >> 16) ^ ClearedPly),
             int16_t(uint16_t(w4)),
@@ -69,29 +72,47 @@ Fields load(const TtEntry& e) {
 }
 
 void save(TtEntry& e, const Fields& f) {
-    constexpr auto r = std::memory_order_relaxed;
-    e.words[0].store(uint32_t(f.check >> 32), r);
-    e.words[1].store(uint32_t(f.check), r);
-    e.words[2].store(uint32_t(f.score), r);
-    e.words[3].store(uint32_t(uint16_t(f.depth + 1)) | uint32_t(uint16_t(f.ply ^ ClearedPly)) << 16,
-                     r);
-    e.words[4].store(uint32_t(uint16_t(f.move)) | uint32_t(uint8_t(f.bound)) << 16, r);
-}
-
-TtEntry* bucket(uint64_t key) {
-    return &transpositionTable[(key & (BucketCount - 1)) * 2];
+    storeWord(e, 0, uint32_t(f.check >> 32));
+    storeWord(e, 1, uint32_t(f.check));
+    storeWord(e, 2, uint32_t(f.score));
+    storeWord(e, 3, uint32_t(uint16_t(f.depth + 1)) | uint32_t(uint16_t(f.ply ^ ClearedPly)) << 16);
+    storeWord(e, 4, uint32_t(uint16_t(f.move)) | uint32_t(uint8_t(f.bound)) << 16);
 }
 
 } // namespace
 
-void ttPrefetch(uint64_t key) {
+// Zero-filled memory from calloc is already a table of cleared entries, and
+// the system backs it only as searches write it.
+TranspositionTable::TranspositionTable()
+    : allocation_(std::calloc(TableBytes + TableAlignment, 1)) {
+    if (!allocation_) throw std::bad_alloc();
+    const auto address = (reinterpret_cast<uintptr_t>(allocation_) + TableAlignment - 1) &
+                         ~uintptr_t(TableAlignment - 1);
+    entries_ = reinterpret_cast<TtEntry*>(address);
+#ifdef __linux__
+    // Large pages where the system offers them on request: a random probe
+    // into 160 MiB of small pages misses the TLB nearly every time.
+    madvise(entries_, TableBytes, MADV_HUGEPAGE);
+#endif
+}
+
+TranspositionTable::~TranspositionTable() {
+    std::free(allocation_);
+}
+
+TtEntry* TranspositionTable::bucket(uint64_t key) const {
+    return &entries_[(key & (BucketCount - 1)) * 2];
+}
+
+void TranspositionTable::prefetch(uint64_t key) const {
     // A bucket may straddle two cache lines.
     const char* first = reinterpret_cast<const char*>(bucket(key));
     __builtin_prefetch(first);
     __builtin_prefetch(first + 2 * sizeof(TtEntry) - 1);
 }
 
-void ttStore(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t ply, int16_t move) {
+void TranspositionTable::store(int8_t bound, int32_t score, uint64_t key, int16_t depth,
+                               int16_t ply, int16_t move) {
     TtEntry* slots     = bucket(key);
     const Fields first = load(slots[0]);
     TtEntry* target    = &slots[1];
@@ -108,9 +129,10 @@ void ttStore(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t p
     save(*target, f);
 }
 
-int32_t ttProbe(int32_t alpha, int32_t beta, uint64_t key, int16_t depth, int16_t& move) {
-    const TtEntry* slots = bucket(key);
-    Fields f             = load(slots[0]);
+int32_t TranspositionTable::probe(int32_t alpha, int32_t beta, uint64_t key, int16_t depth,
+                                  int16_t& move) const {
+    TtEntry* slots = bucket(key);
+    Fields f       = load(slots[0]);
     if ((f.check ^ checkSum(f)) != key) {
         f = load(slots[1]);
         if ((f.check ^ checkSum(f)) != key) {
@@ -136,11 +158,6 @@ int32_t ttProbe(int32_t alpha, int32_t beta, uint64_t key, int16_t depth, int16_
     default:
         return s;
     }
-}
-
-void clearTranspositionTable() {
-    for (auto& entry : transpositionTable)
-        for (auto& word : entry.words) word.store(0, std::memory_order_relaxed);
 }
 
 } // namespace vorlane

@@ -1,11 +1,13 @@
-// The transposition table: 2^22 buckets of two entries, one static array for
-// the life of the process, shared by every search thread without a lock.
+// The transposition table: 2^22 buckets of two entries (160 MiB), owned by
+// the engine context and shared by every search of the process without a
+// lock.
 //
 // Entries are read and written as relaxed atomic 32-bit words, so a torn
 // read is well defined; each entry carries a check word (the key XOR a sum
 // of its own fields), so an entry of another key or a torn one is a miss.
 // The words are encoded so that all-zero bits mean the cleared entry
-// (depth -1, ply 627): the zero-filled static table starts out cleared.
+// (depth -1, ply 627), and a new table is zero-filled memory that the system
+// backs only as searches write it.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +24,26 @@ enum Bound : int8_t { Exact = 0, UpperBound = 1, LowerBound = 2 };
 constexpr int32_t ProbeNoCutoff = -ScoreLimit;
 constexpr int32_t ProbeMiss     = -16 * ScoreLimit;
 
-void ttStore(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t ply, int16_t move);
+struct TtEntry;
 
-// Starts loading the bucket of a key that is about to be probed.
-void ttPrefetch(uint64_t key);
+class TranspositionTable {
+  public:
+    TranspositionTable();
+    ~TranspositionTable();
+    TranspositionTable(const TranspositionTable&)            = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-// A score, ProbeNoCutoff or ProbeMiss; move gets the entry's move or -1.
-int32_t ttProbe(int32_t alpha, int32_t beta, uint64_t key, int16_t depth, int16_t& move);
+    void store(int8_t bound, int32_t score, uint64_t key, int16_t depth, int16_t ply, int16_t move);
+    // Starts loading the bucket of a key that is about to be probed.
+    void prefetch(uint64_t key) const;
+    // A score, ProbeNoCutoff or ProbeMiss; move gets the entry's move or -1.
+    int32_t probe(int32_t alpha, int32_t beta, uint64_t key, int16_t depth, int16_t& move) const;
 
-// Marks every entry unwritten. The table starts cleared; the bench and the
-// tests call this to start from a fresh process's table.
-void clearTranspositionTable();
+  private:
+    TtEntry* bucket(uint64_t key) const;
+
+    void* allocation_;
+    TtEntry* entries_;
+};
 
 } // namespace vorlane

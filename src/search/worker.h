@@ -12,8 +12,9 @@
 
 namespace vorlane {
 
-// allowance: milliseconds from the worker's start to its deadline.
-void searchWorker(std::shared_ptr<Search> search, int64_t allowance);
+// allowance: milliseconds from the worker's start to its deadline, on the
+// search's clock. maxDepth: the last depth; the bench stops earlier.
+void searchWorker(std::shared_ptr<Search> search, int64_t allowance, int maxDepth = MaxDepth);
 
 // One iteration of the worker: a fresh copy of the snapshot searched to depth
 // over the full window from the root; returns the root score.

@@ -12,7 +12,6 @@
 
 #include "protocol/game_state.h"
 #include "protocol/reply.h"
-#include "search/move_gen.h"
 #include "support/engine_process.h"
 
 namespace vorlane::test {
@@ -366,14 +365,16 @@ class GameStart : public ::testing::Test {
         game.startGame();
     }
     std::FILE* replies = nullptr;
+    // One for the suite, as an engine process has one for all its games.
+    static inline const auto context = std::make_shared<EngineContext>();
 };
 
 TEST_F(GameStart, NewGameHasAnEmptyBoardAndNoKillers) {
+    GameState game(context);
     for (size_t ply = 0; ply < KillerPlies; ++ply) {
-        firstKiller[ply].store(int16_t(ply));
-        secondKiller[ply].store(7);
+        context->killers.first[ply].store(int16_t(ply));
+        context->killers.second[ply].store(7);
     }
-    GameState game;
     start(game);
 
     ASSERT_TRUE(game.board);
@@ -388,14 +389,14 @@ TEST_F(GameStart, NewGameHasAnEmptyBoardAndNoKillers) {
     for (int x = 0; x < 20; ++x)
         for (int y = 0; y < 20; ++y) EXPECT_TRUE(p.isEmpty(makeCell(x, y)));
     for (size_t ply = 0; ply < KillerPlies; ++ply) {
-        EXPECT_EQ(firstKiller[ply].load(), NoMove) << ply;
-        EXPECT_EQ(secondKiller[ply].load(), NoMove) << ply;
+        EXPECT_EQ(context->killers.first[ply].load(), NoMove) << ply;
+        EXPECT_EQ(context->killers.second[ply].load(), NoMove) << ply;
     }
     EXPECT_TRUE(game.firstTurn);
 }
 
 TEST_F(GameStart, EachGameDrawsNewKeysAndReusesHeldTables) {
-    GameState game;
+    GameState game(context);
     start(game);
     game.board->setCell(makeCell(10, 10), 2);
     const auto firstKeys   = game.board->keys();
@@ -412,7 +413,7 @@ TEST_F(GameStart, EachGameDrawsNewKeysAndReusesHeldTables) {
 }
 
 TEST_F(GameStart, RuleReachesTheBoardsTables) {
-    GameState game;
+    GameState game(context);
     start(game);
     game.setInfo("rule 1");
     EXPECT_EQ(game.board->rule(), 1);

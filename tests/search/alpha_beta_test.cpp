@@ -8,7 +8,6 @@
 #include "search/clock.h"
 #include "search/move_gen.h"
 #include "search/search.h"
-#include "search/transposition.h"
 #include "support/board_diagram.h"
 #include "types.h"
 
@@ -38,42 +37,30 @@ int32_t leafValue(const Position& p) {
     return p.sideToMove() == 0 ? p.score() : -p.score();
 }
 
-// A probe that any stored entry of the key answers (every depth is deep
-// enough, the window is the whole scale).
-bool anythingStored(uint64_t key) {
-    int16_t move = 0;
-    return ttProbe(-ScoreLimit, ScoreLimit, key, INT16_MIN, move) != ProbeMiss || move != -1;
-}
-
 class AlphaBeta : public ::testing::Test {
   protected:
-    void SetUp() override {
-        freshTable();
-        resetKillers();
-        search.shared           = std::make_shared<SearchShared>();
-        search.shared->deadline = clockMs() + 600000;
-        search.ply              = 0;
-        search.nodes            = 0;
-    }
-    void TearDown() override { resetKillers(); }
-
-    // Gives the test an unwritten table. A new process starts with one, so
-    // the 160 MiB are rewritten only after a search of this process.
-    static void freshTable() {
-        if (tableWritten) clearTranspositionTable();
-        tableWritten = false;
-    }
-    static inline bool tableWritten = false;
+    void SetUp() override { search.shared->deadline = clockMs() + 600000; }
 
     int32_t run(Position& p, int depth, int32_t alpha = -ScoreLimit, int32_t beta = ScoreLimit) {
-        tableWritten = true;
         return search.alphaBeta(p, depth, alpha, beta, line);
     }
     Cell iterationBest() const { return search.shared->iterationBest.load(); }
+    TranspositionTable& table() { return search.context->table; }
+    Killers& killers() { return search.context->killers; }
 
-    // alphaBeta reads only ply, nodes and shared from its Search, never its
-    // snapshot: the positions it searches come from the shared fixtures.
-    Search search{test::emptyPosition(), std::make_shared<SearchShared>()};
+    // A probe that any stored entry of the key answers (every depth is deep
+    // enough, the window is the whole scale).
+    bool anythingStored(uint64_t key) {
+        int16_t move = 0;
+        return table().probe(-ScoreLimit, ScoreLimit, key, INT16_MIN, move) != ProbeMiss ||
+               move != -1;
+    }
+
+    // alphaBeta reads ply, nodes, its context and shared record, never its
+    // snapshot: the positions it searches come from the shared fixtures. A
+    // new context per test, as a new engine process has.
+    Search search{test::emptyPosition(), std::make_shared<EngineContext>(),
+                  std::make_shared<SearchShared>()};
     PvLine line;
 };
 
@@ -99,7 +86,7 @@ TEST_F(AlphaBeta, LeafIsTheScoreOfTheSideToMove) {
         const int32_t expected = c.toMove == 0 ? p.score() : -p.score();
         EXPECT_EQ(run(p, c.depth), expected);
         EXPECT_FALSE(anythingStored(p.hash()));
-        EXPECT_EQ(firstKiller[0].load(), NoMove);
+        EXPECT_EQ(killers().first[0].load(), NoMove);
         EXPECT_EQ(iterationBest(), NoMove);
     }
 }
@@ -125,7 +112,7 @@ TEST_F(AlphaBeta, FiveOnTheBoardIsALossAtItsPly) {
         EXPECT_EQ(run(p, c.depth), c.expected);
         EXPECT_EQ(search.ply, 3);
         EXPECT_FALSE(anythingStored(p.hash()));
-        EXPECT_EQ(firstKiller[3].load(), NoMove);
+        EXPECT_EQ(killers().first[3].load(), NoMove);
     }
 }
 
@@ -142,13 +129,13 @@ TEST_F(AlphaBeta, WinningMoveAtDepthTwo) {
 
     // Exact: the score comes back for a window that excludes it from both sides.
     int16_t move = 0;
-    EXPECT_EQ(ttProbe(ScoreLimit - 2, ScoreLimit - 1, p.hash(), 2, move), ScoreLimit - 1);
+    EXPECT_EQ(table().probe(ScoreLimit - 2, ScoreLimit - 1, p.hash(), 2, move), ScoreLimit - 1);
     EXPECT_EQ(move, five);
     // Depth 2: a depth-1 store goes to slot 1, a depth-2 store takes slot 0.
-    ttStore(Exact, 5, p.hash(), 1, 0, 0);
-    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash(), 0, move), ScoreLimit - 1);
-    ttStore(Exact, 7, p.hash(), 2, 0, 0);
-    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash(), 0, move), 7);
+    table().store(Exact, 5, p.hash(), 1, 0, 0);
+    EXPECT_EQ(table().probe(-ScoreLimit, ScoreLimit, p.hash(), 0, move), ScoreLimit - 1);
+    table().store(Exact, 7, p.hash(), 2, 0, 0);
+    EXPECT_EQ(table().probe(-ScoreLimit, ScoreLimit, p.hash(), 0, move), 7);
 }
 
 TEST_F(AlphaBeta, PastTheDeadlineTheRootRecordsNothing) {
@@ -158,7 +145,7 @@ TEST_F(AlphaBeta, PastTheDeadlineTheRootRecordsNothing) {
     EXPECT_EQ(run(p, 2), ScoreLimit - 1);
     EXPECT_EQ(iterationBest(), 123);
     int16_t move = 0;
-    EXPECT_EQ(ttProbe(-ScoreLimit, ScoreLimit, p.hash(), 2, move), ScoreLimit - 1);
+    EXPECT_EQ(table().probe(-ScoreLimit, ScoreLimit, p.hash(), 2, move), ScoreLimit - 1);
     EXPECT_EQ(move, at(5, 0));
 }
 
@@ -191,34 +178,35 @@ TEST_F(AlphaBeta, CutoffStoresALowerBoundAndMakesAKiller) {
                      std::to_string(c.oldSecond));
         Position p      = board(EngineFour, 0, shift);
         const Cell five = at(5, 0, shift);
-        firstKiller[Ply].store(c.oldFirst);
-        secondKiller[Ply].store(c.oldSecond);
+        killers().first[Ply].store(c.oldFirst);
+        killers().second[Ply].store(c.oldSecond);
         search.ply  = Ply;
         line.length = 3;
         EXPECT_EQ(run(p, 1, -10, 10), DecisiveScore);
         EXPECT_EQ(search.ply, Ply);
         EXPECT_EQ(line.length, 3) << "a cut-off leaves the caller's line";
-        EXPECT_EQ(firstKiller[Ply].load(), five);
-        EXPECT_EQ(secondKiller[Ply].load(), c.newSecond);
+        EXPECT_EQ(killers().first[Ply].load(), five);
+        EXPECT_EQ(killers().second[Ply].load(), c.newSecond);
         EXPECT_EQ(iterationBest(), NoMove) << "only the root records";
 
         int16_t move = 0;
-        EXPECT_EQ(ttProbe(0, 10, p.hash(), 1, move), DecisiveScore);
+        EXPECT_EQ(table().probe(0, 10, p.hash(), 1, move), DecisiveScore);
         EXPECT_EQ(move, five);
-        EXPECT_EQ(ttProbe(0, DecisiveScore, p.hash(), 1, move), ProbeNoCutoff) << "a lower bound";
+        EXPECT_EQ(table().probe(0, DecisiveScore, p.hash(), 1, move), ProbeNoCutoff)
+            << "a lower bound";
     }
 }
 
 TEST_F(AlphaBeta, FailLowStoresNothing) {
     Position p = board(EngineFour, 0);
-    firstKiller[5].store(300);
-    secondKiller[5].store(301);
+    killers().first[5].store(300);
+    killers().second[5].store(301);
     search.ply  = 5;
     line.length = 3;
     EXPECT_EQ(run(p, 1, 200000, 300000), DecisiveScore);
     EXPECT_FALSE(anythingStored(p.hash()));
-    EXPECT_EQ(firstKiller[5].load(), 300);
-    EXPECT_EQ(secondKiller[5].load(), 301);
+    EXPECT_EQ(killers().first[5].load(), 300);
+    EXPECT_EQ(killers().second[5].load(), 301);
     EXPECT_EQ(line.length, 3) << "the caller's line is left alone";
 }
 
@@ -240,11 +228,11 @@ TEST_F(AlphaBeta, UsableEntryIsReturned) {
     for (int shift = 0; shift < int(std::size(cases)); ++shift) {
         const Case& c = cases[shift];
         SCOPED_TRACE(c.name);
-        resetKillers();
+        killers().reset();
         Position p            = board(Middle, 0, shift);
         const Cell remembered = at(1, 0, shift);
         ASSERT_TRUE(p.isEmpty(remembered));
-        ttStore(Exact, 777, p.hash(), 3, int16_t(c.ply), remembered);
+        table().store(Exact, 777, p.hash(), 3, int16_t(c.ply), remembered);
         search.ply              = c.ply;
         search.nodes            = 0;
         search.shared->deadline = c.inTime ? clockMs() + 600000 : 0;
@@ -267,17 +255,17 @@ TEST_F(AlphaBeta, OccupiedHashMoveIsSkipped) {
     for (int shift = 0; shift < int(std::size(cases)); ++shift) {
         const Case& c = cases[shift];
         SCOPED_TRACE(c.name);
-        resetKillers();
+        killers().reset();
         Position p          = board(Middle, 0, shift);
         const Position copy = p;
         const Cell occupied = at(3, 1, shift);
         ASSERT_FALSE(p.isEmpty(occupied));
-        ttStore(Exact, 4242, p.hash(), c.storedDepth, 0, occupied);
+        table().store(Exact, 4242, p.hash(), c.storedDepth, 0, occupied);
 
         // Depth 1 at the root: the best leaf over the listed moves after the
         // occupied one, the first of equals winning.
         MoveList moves;
-        const int count = generateMoves(p, moves, occupied, 0);
+        const int count = generateMoves(p, moves, occupied, killers(), 0);
         ASSERT_GT(count, 1);
         ASSERT_EQ(moves[0], occupied);
         int32_t best  = -ScoreLimit;
@@ -306,10 +294,9 @@ TEST_F(AlphaBeta, SearchIsDeterministic) {
         Cell best;
     };
     auto once = [&] {
-        freshTable();
-        resetKillers();
-        Position p   = board(Middle, 0);
-        search.nodes = 0;
+        search.context = std::make_shared<EngineContext>();
+        Position p     = board(Middle, 0);
+        search.nodes   = 0;
         search.shared->iterationBest.store(NoMove);
         const int32_t score = run(p, 3);
         return Result{score, search.nodes, iterationBest()};

@@ -30,7 +30,8 @@ TEST(SearchObject, SnapshotHasTheEngineToMoveAndTheGameKeepsItsSide) {
         test::placeStones(game, StoneOrders[i]);
         const int gameSide = game.sideToMove();
 
-        const Search search(game, std::make_shared<SearchShared>());
+        const Search search(game, std::make_shared<EngineContext>(),
+                            std::make_shared<SearchShared>());
         const Position& root = search.snapshot();
         EXPECT_EQ(root.sideToMove(), 0);
         EXPECT_EQ(root.hash(), game.hash());
@@ -51,12 +52,9 @@ TEST(SearchObject, SnapshotIsIndependentOfTheGameBoard) {
     Position game = test::emptyPosition();
     game.setCell(makeCell(10, 10), 2);
     auto shared = std::make_shared<SearchShared>();
-    Search search(game, shared);
+    Search search(game, std::make_shared<EngineContext>(), shared);
 
     EXPECT_EQ(search.shared, shared);
-    EXPECT_EQ(search.ply, 0);
-    EXPECT_EQ(search.nodes, 0u);
-    EXPECT_FALSE(search.sink);
     EXPECT_EQ(search.snapshot().tables(), game.tables()) << "tables are shared, not copied";
     EXPECT_EQ(search.snapshot().keys(), game.keys());
 

@@ -12,11 +12,6 @@
 namespace vorlane {
 namespace {
 
-// Each test works in buckets of its own (1000 and up), so the tests stay
-// independent without clearing the table (a clear rewrites some 160 MiB);
-// buckets 0 and 626..627 are left to the cleared-table test.
-class TranspositionTable : public ::testing::Test {};
-
 // A key in the given bucket (low 22 bits) with distinct upper bits.
 constexpr uint64_t keyIn(uint64_t bucket, uint64_t upper) {
     return upper << 22 | bucket;
@@ -27,14 +22,20 @@ struct Probe {
     int16_t move;
 };
 
-Probe probe(uint64_t key, int16_t depth = 0, int32_t alpha = -ScoreLimit,
-            int32_t beta = ScoreLimit) {
-    int16_t move      = 12345;
-    const int32_t res = ttProbe(alpha, beta, key, depth, move);
-    return {res, move};
-}
+// A new table per test, as a new engine process has.
+class Transposition : public ::testing::Test {
+  protected:
+    Probe probe(uint64_t key, int16_t depth = 0, int32_t alpha = -ScoreLimit,
+                int32_t beta = ScoreLimit) {
+        int16_t move      = 12345;
+        const int32_t res = table.probe(alpha, beta, key, depth, move);
+        return {res, move};
+    }
 
-TEST_F(TranspositionTable, ClearedTableBelongsOnlyToKey626) {
+    TranspositionTable table;
+};
+
+TEST_F(Transposition, ClearedTableBelongsOnlyToKey626) {
     struct Case {
         uint64_t key;
         int16_t depth;
@@ -61,14 +62,8 @@ TEST_F(TranspositionTable, ClearedTableBelongsOnlyToKey626) {
             EXPECT_EQ(p.move, c.move);
         }
     };
-    // The zero-filled table of a new process already reads as cleared.
-    check("as the process starts");
-    ttStore(LowerBound, 55, 0, 3, 1, 9);
-    ttStore(Exact, 66, 626, 4, 2, 8);
-    ttStore(Exact, 77, keyIn(627, 3), 5, 0, 7);
-    ASSERT_EQ(probe(0).move, 9);
-    clearTranspositionTable();
-    check("after clearTranspositionTable");
+    // The zero-filled memory of a new table already reads as cleared.
+    check("new table");
 }
 
 // ---- slot replacement -----------------------------------------------------
@@ -90,7 +85,7 @@ struct ReplacementCase {
     std::vector<Expect> probes;
 };
 
-TEST_F(TranspositionTable, SlotReplacement) {
+TEST_F(Transposition, SlotReplacement) {
     const ReplacementCase cases[] = {
         // B takes slot 0 and pushes A to slot 1; C, shallower than B,
         // overwrites slot 1, so A is lost and B stays.
@@ -119,7 +114,7 @@ TEST_F(TranspositionTable, SlotReplacement) {
         SCOPED_TRACE(c.name);
         ++bucket;
         for (const Store& s : c.stores)
-            ttStore(Exact, s.score, keyIn(bucket, uint64_t(s.upper)), s.depth, 0, s.move);
+            table.store(Exact, s.score, keyIn(bucket, uint64_t(s.upper)), s.depth, 0, s.move);
         for (const Expect& e : c.probes) {
             SCOPED_TRACE("key upper " + std::to_string(e.upper));
             const Probe p = probe(keyIn(bucket, uint64_t(e.upper)));
@@ -129,12 +124,12 @@ TEST_F(TranspositionTable, SlotReplacement) {
     }
 }
 
-TEST_F(TranspositionTable, KeysDifferingAboveBit21ShareABucket) {
+TEST_F(Transposition, KeysDifferingAboveBit21ShareABucket) {
     const uint64_t bucket = 2000;
     const uint64_t a = keyIn(bucket, 1), b = uint64_t(1) << 40 | bucket,
                    c = uint64_t(1) << 63 | bucket;
-    ttStore(Exact, 7, a, 3, 0, 70);
-    ttStore(Exact, 8, b, 3, 0, 80);
+    table.store(Exact, 7, a, 3, 0, 70);
+    table.store(Exact, 8, b, 3, 0, 80);
     EXPECT_EQ(probe(a).result, 7);
     EXPECT_EQ(probe(a).move, 70);
     EXPECT_EQ(probe(b).result, 8);
@@ -142,25 +137,25 @@ TEST_F(TranspositionTable, KeysDifferingAboveBit21ShareABucket) {
     EXPECT_EQ(probe(c).result, ProbeMiss);
     EXPECT_EQ(probe(c).move, -1);
     // A third store in the bucket evicts a; b is now in slot 1.
-    ttStore(Exact, 9, c, 3, 0, 90);
+    table.store(Exact, 9, c, 3, 0, 90);
     EXPECT_EQ(probe(a).result, ProbeMiss);
     EXPECT_EQ(probe(b).result, 8);
     EXPECT_EQ(probe(c).result, 9);
 }
 
-TEST_F(TranspositionTable, Bit21IsPartOfTheBucket) {
+TEST_F(Transposition, Bit21IsPartOfTheBucket) {
     const uint64_t bucket = 3000, neighbour = bucket | uint64_t(1) << 21;
-    ttStore(Exact, 5, neighbour, 1, 0, 50);
+    table.store(Exact, 5, neighbour, 1, 0, 50);
     // Filling both slots of the lower bucket must not touch the neighbour.
-    ttStore(Exact, 6, keyIn(bucket, 1), 9, 0, 60);
-    ttStore(Exact, 7, keyIn(bucket, 2), 9, 0, 70);
+    table.store(Exact, 6, keyIn(bucket, 1), 9, 0, 60);
+    table.store(Exact, 7, keyIn(bucket, 2), 9, 0, 70);
     EXPECT_EQ(probe(neighbour).result, 5);
     EXPECT_EQ(probe(neighbour).move, 50);
 }
 
 // ---- decisive scores --------------------------------------------------------
 
-TEST_F(TranspositionTable, DecisiveScoresAreShiftedByTheirPly) {
+TEST_F(Transposition, DecisiveScoresAreShiftedByTheirPly) {
     struct Case {
         int32_t score;
         int16_t ply;
@@ -187,7 +182,7 @@ TEST_F(TranspositionTable, DecisiveScoresAreShiftedByTheirPly) {
         SCOPED_TRACE("score " + std::to_string(c.score) + " ply " + std::to_string(c.ply) +
                      " probe depth " + std::to_string(c.probeDepth));
         const uint64_t key = keyIn(++bucket, 5);
-        ttStore(Exact, c.score, key, 2, c.ply, 77);
+        table.store(Exact, c.score, key, 2, c.ply, 77);
         const Probe p = probe(key, c.probeDepth);
         EXPECT_EQ(p.result, c.result);
         EXPECT_EQ(p.move, 77); // the move comes back even when too shallow
@@ -196,7 +191,7 @@ TEST_F(TranspositionTable, DecisiveScoresAreShiftedByTheirPly) {
 
 // ---- bounds -----------------------------------------------------------------
 
-TEST_F(TranspositionTable, BoundDecidesTheCutoff) {
+TEST_F(Transposition, BoundDecidesTheCutoff) {
     struct Case {
         int8_t bound;
         int32_t score;
@@ -226,21 +221,21 @@ TEST_F(TranspositionTable, BoundDecidesTheCutoff) {
         SCOPED_TRACE("bound " + std::to_string(c.bound) + " score " + std::to_string(c.score) +
                      " window " + std::to_string(c.alpha) + "," + std::to_string(c.beta));
         const uint64_t key = keyIn(++bucket, 9);
-        ttStore(c.bound, c.score, key, 4, c.ply, 88);
+        table.store(c.bound, c.score, key, 4, c.ply, 88);
         const Probe p = probe(key, 4, c.alpha, c.beta);
         EXPECT_EQ(p.result, c.result);
         EXPECT_EQ(p.move, 88);
     }
 }
 
-TEST_F(TranspositionTable, NegativeFieldsRoundTrip) {
+TEST_F(Transposition, NegativeFieldsRoundTrip) {
     // A negative check sum is sign-extended; the entry must still be found.
     const uint64_t key = keyIn(6000, 0xABCDEF);
-    ttStore(LowerBound, -1000, key, 1, 0, -1);
+    table.store(LowerBound, -1000, key, 1, 0, -1);
     EXPECT_EQ(probe(key, 1, -2000, -1001).result, -1000);
     EXPECT_EQ(probe(key, 1).move, -1);
     const uint64_t high = ~uint64_t(0) << 22 | 6001;
-    ttStore(Exact, -DecisiveScore - 10, high, 0, 9, 627);
+    table.store(Exact, -DecisiveScore - 10, high, 0, 9, 627);
     EXPECT_EQ(probe(high, 20).result, -DecisiveScore - 10);
     EXPECT_EQ(probe(high).move, 627);
 }
@@ -251,7 +246,7 @@ TEST_F(TranspositionTable, NegativeFieldsRoundTrip) {
 // differ in bits 22..31 and the fields of key i are (score 1000 i, move i),
 // so no mix of two entries' words can pass the check for another key: every
 // hit must return exactly what was stored for the probed key.
-TEST_F(TranspositionTable, ConcurrentStoresAndProbesNeverReturnAnotherKeysEntry) {
+TEST_F(Transposition, ConcurrentStoresAndProbesNeverReturnAnotherKeysEntry) {
     constexpr int KeysPerThread = 8;
     constexpr int Iterations    = 4000;
     auto keyOf                  = [](int i) {
@@ -265,10 +260,10 @@ TEST_F(TranspositionTable, ConcurrentStoresAndProbesNeverReturnAnotherKeysEntry)
             state           = state * 1664525u + 1013904223u;
             const int own   = thread * KeysPerThread + int(state >> 8) % KeysPerThread;
             const int other = int(state >> 20) % (2 * KeysPerThread);
-            ttStore(Exact, 1000 * own, keyOf(own), 4, 0, int16_t(own));
+            table.store(Exact, 1000 * own, keyOf(own), 4, 0, int16_t(own));
             for (int i : {own, other}) {
                 int16_t move      = 0;
-                const int32_t res = ttProbe(-ScoreLimit, ScoreLimit, keyOf(i), 4, move);
+                const int32_t res = table.probe(-ScoreLimit, ScoreLimit, keyOf(i), 4, move);
                 if (res == ProbeMiss) continue;
                 hits.fetch_add(1, std::memory_order_relaxed);
                 if (res != 1000 * i || move != i) wrong.fetch_add(1, std::memory_order_relaxed);

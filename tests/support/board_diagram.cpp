@@ -21,7 +21,9 @@ std::shared_ptr<const TableGen> sharedTables(int rule) {
 }
 
 std::shared_ptr<const ZobristKeys> sharedKeys() {
-    static const auto keys = initZobristKeys();
+    // The first key set of a generator, as a fresh engine draws.
+    static KeyGenerator generator;
+    static const auto keys = initZobristKeys(generator);
     return keys;
 }
 
