@@ -33,8 +33,10 @@ void replyLine(const char* format, ...) {
 }
 
 void exitProcess() {
-    outputLock.lock();
-    std::fflush(nullptr);
+    // Every reply was flushed as it was written. A worker may hold the lock
+    // while it waits on a full output pipe; then the process ends without
+    // it, rather than wait for a manager that no longer reads.
+    if (outputLock.try_lock()) std::fflush(nullptr);
     std::_Exit(0);
 }
 

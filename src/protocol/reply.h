@@ -12,8 +12,9 @@ void replyLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Where replies go (standard output unless a test redirects them).
 void setReplyStream(std::FILE* stream);
 
-// Flushes under the output lock and ends the process at once with status 0,
-// without running static destructors under a worker that may still run.
+// Ends the process at once with status 0, without running static
+// destructors under a worker that may still run, and without waiting for a
+// worker that is stuck writing to a full output pipe.
 [[noreturn]] void exitProcess();
 
 } // namespace vorlane
