@@ -33,7 +33,7 @@ namespace {
 
 using namespace vorlane;
 
-constexpr int Side = 20;
+constexpr int Side = MaxBoardSide;
 
 // The input, read a byte at a time; zeros once it runs out.
 struct Bytes {

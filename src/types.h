@@ -54,6 +54,9 @@ enum PatternCode : int8_t {
     FiveStone     = 10,
     OverlineStone = 11,
 };
+// How many codes there are: a cell's four codes, one per direction, make
+// one index in base PatternCodeCount.
+constexpr int PatternCodeCount = OverlineStone + 1;
 
 // The threat category of a cell for one player, strongest first.
 enum ThreatCategory : uint8_t {

@@ -26,12 +26,13 @@ Position::Position(std::shared_ptr<const TableGen> tables, std::shared_ptr<const
 }
 
 bool Position::isEmpty(Cell cell) const {
-    const int x = cellX(cell), y = cellY(cell);
-    if (x < 0 || y < 0 || x >= size_ || y >= size_) return false;
-    return cellState(cell) == 0;
+    return isOnBoard(cell) && cellState(cell) == 0;
 }
 
 int32_t Position::setCell(Cell cell, int state) {
+    // The callers' duties, checked in debug builds only.
+    assert(isOnBoard(cell));
+    assert(state == 0 ? cellState(cell) != 0 : (state <= 2 && cellState(cell) == 0));
     const auto& keyRows = keys_->keys;
     if (state != 0) {
         hash_ ^= keyRows[size_t(state)][size_t(cell)];
@@ -64,6 +65,7 @@ int32_t Position::setCell(Cell cell, int state) {
 }
 
 void Position::setTables(std::shared_ptr<const TableGen> newTables) {
+    assert(newTables->size == size_);
     tables_ = std::move(newTables);
     rule_   = tables_->rule;
     // Codes of stones and of five cells are the same under every rule, so a

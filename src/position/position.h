@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,6 +68,7 @@ class Position {
     bool isEmpty(Cell cell) const;
     // The state (0, 1, 2) of an on-board cell.
     int cellState(Cell cell) const {
+        assert(isOnBoard(cell));
         const LineSlot& slot     = tables_->cellLines[size_t(cell)][0];
         const LineStones& stones = lines[size_t(slot.line)];
         return int(stones[0] >> slot.position & 1) | int(stones[1] >> slot.position & 1) << 1;
@@ -122,6 +124,10 @@ class Position {
     bool hasDirtyCells() const;
 
   private:
+    bool isOnBoard(Cell cell) const {
+        return cellX(cell) >= 0 && cellY(cell) >= 0 && cellX(cell) < size_ && cellY(cell) < size_;
+    }
+
     // The threat lists are circular and doubly linked through one node per
     // cell index, closed by one end node per category, Unlisted included:
     // moving a cell between lists then takes no test at all.
@@ -165,8 +171,8 @@ class Position {
     // Per line and player, the code of each position.
     std::vector<std::array<LineCodes, 2>> codesByLine;
     // Per player and cell, the index of the cell's four codes (direction 0
-    // most significant, base 12) in the category table, kept up to date as
-    // single codes change.
+    // most significant, base PatternCodeCount) in the category table, kept
+    // up to date as single codes change.
     std::array<std::array<uint16_t, BoardCells>, 2> categoryIndex{};
     std::array<std::array<uint8_t, BoardCells>, 2> categories;
     // placeAndRemove's category indices with the stone, valid for marked cells.

@@ -62,9 +62,10 @@ ThreatCategory classify(const int8_t* codes, int32_t rule) {
 
 namespace {
 
-// The weight of each direction's code in a category index: base 12,
-// direction 0 most significant.
-constexpr std::array<int, 4> CodeWeight = {12 * 12 * 12, 12 * 12, 12, 1};
+// The weight of each direction's code in a category index, direction 0 most
+// significant.
+constexpr int C                         = PatternCodeCount;
+constexpr std::array<int, 4> CodeWeight = {C * C * C, C* C, C, 1};
 
 // Calls f(first, run) for each segment of a player's line within [from, to):
 // the stretches between the blocking stones.
@@ -189,12 +190,13 @@ namespace {
 // classify for every combination of four codes, per rule kind: one load in
 // the hot path instead of a walk over the codes.
 struct CategoryTable {
-    std::array<std::array<uint8_t, 12 * 12 * 12 * 12>, 2> category;
+    static constexpr int IndexCount = CodeWeight[0] * PatternCodeCount;
+    std::array<std::array<uint8_t, IndexCount>, 2> category;
     CategoryTable() {
         for (int rule = 0; rule < 2; ++rule)
-            for (int i = 0; i < 12 * 12 * 12 * 12; ++i) {
-                const int8_t codes[4]             = {int8_t(i / 1728), int8_t(i / 144 % 12),
-                                                     int8_t(i / 12 % 12), int8_t(i % 12)};
+            for (int i = 0; i < IndexCount; ++i) {
+                int8_t codes[4];
+                for (int d = 0; d < 4; ++d) codes[d] = int8_t(i / CodeWeight[d] % PatternCodeCount);
                 category[size_t(rule)][size_t(i)] = classify(codes, rule);
             }
     }
@@ -226,6 +228,7 @@ void Position::reclassify() {
 }
 
 int32_t Position::placeAndRemove(Cell cell, int state) {
+    assert(isEmpty(cell) && (state == 1 || state == 2));
     // The four lines as they would be with the stone; the position's own
     // lines, codes and indices stay as they are.
     const auto& slots = tables_->cellLines[size_t(cell)];

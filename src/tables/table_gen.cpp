@@ -122,7 +122,8 @@ inline int8_t codeForRunStones(const PatternEntry& entry, int length, int first,
 // of mask m comes from the entry of m with c set alone (a larger mask), so
 // visiting masks from the largest down finds every entry final when it is
 // visited; it then hands each of its stones' codes down to the entry without
-// that stone. This gives exactly the codes of the pass-by-pass definition.
+// that stone. Every entry ends with the same codes as when each mask is
+// classified on its own, cell by cell.
 void buildLength(PatternEntry* block, int length, int32_t rule) {
     for (uint32_t m = 1u << length; m-- > 0;) {
         PatternEntry& entry = block[m];

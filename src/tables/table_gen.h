@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "types.h"
+
 namespace vorlane {
 
 // One cell's place on the line of one direction. line -1: on no line.
@@ -46,7 +48,7 @@ template <typename T> struct ZeroedAllocator {
 };
 
 // Cell-index step of each direction: along y, along x, anti-diagonal, diagonal.
-constexpr std::array<int16_t, 4> DirectionStep = {1, 32, 31, 33};
+constexpr std::array<int16_t, 4> DirectionStep = {1, CellStride, CellStride - 1, CellStride + 1};
 
 class TableGen {
   public:

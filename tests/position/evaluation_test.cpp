@@ -14,14 +14,11 @@ namespace {
 using test::Diagram;
 using test::positionFrom;
 
-// The weight of each threat category, FiveOnBoard first.
-constexpr int32_t Weight[ListedCategories] = {0, 0, 384, 48, 24, 256, 32, 12, 4, 1, 0};
-
-int32_t weightedDifference(const Position& p) {
-    int32_t sum = 0;
-    for (int c = 0; c < ListedCategories; ++c)
-        sum += Weight[c] * (p.listCount(0, c) - p.listCount(1, c));
-    return sum;
+// The diagram with the colours of the stones swapped.
+Diagram swapped(Diagram d) {
+    for (std::string& row : d.rows)
+        for (char& c : row) c = c == 'X' ? 'O' : c == 'O' ? 'X' : c;
+    return d;
 }
 
 TEST(Evaluation, EmptyBoardScoresZero) {
@@ -90,29 +87,46 @@ TEST(Evaluation, DecidedPositions) {
     }
 }
 
-// Positions that no test decides score the weighted count difference; a
-// lone winning cell of the side not to move weighs nothing.
+// Positions that no test decides score by their threat counts alone, below
+// the decisive scores; a lone winning cell of the side not to move is no
+// decision. The scores are the engine's as it plays, so that a change of
+// the weights shows here; a colour swap negates them.
 TEST(Evaluation, UndecidedPositions) {
     struct Case {
         const char* name;
         Diagram diagram;
         int rule, toMove;
         int winningCells0, winningCells1; // preconditions
+        int32_t score;
     };
     const Case cases[] = {
-        {"engine to move, opponent's one winning cell", {5, 5, {"XOOOO.", "X.X..."}}, 0, 0, 0, 1},
-        {"opponent to move, engine's one winning cell", {5, 5, {"OXXXX.", "O.O..."}}, 0, 1, 1, 0},
-        {"six under rule 1", {5, 5, {"XXXXXX", ".O.O.O"}}, 1, 1, 0, 0},
-        {"cell making six under rule 1", {5, 5, {"OXXX.XX", "O.O.O.."}}, 1, 0, 0, 0},
-        {"open three each", {5, 5, {".XXX..", "......", "..OOO."}}, 0, 0, 0, 0},
+        {"engine to move, opponent's one winning cell",
+         {5, 5, {"XOOOO.", "X.X..."}},
+         0,
+         0,
+         0,
+         1,
+         55},
+        {"opponent to move, engine's one winning cell",
+         {5, 5, {"OXXXX.", "O.O..."}},
+         0,
+         1,
+         1,
+         0,
+         -55},
+        {"six under rule 1", {5, 5, {"XXXXXX", ".O.O.O"}}, 1, 1, 0, 0, 28},
+        {"cell making six under rule 1", {5, 5, {"OXXX.XX", "O.O.O.."}}, 1, 0, 0, 0, -66},
+        {"open three each", {5, 5, {".XXX..", "......", "..OOO."}}, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const Position p = positionFrom(c.diagram, c.rule, c.toMove);
         ASSERT_EQ(p.sideToMove(), c.toMove) << c.name;
         ASSERT_EQ(p.listCount(0, WinningMove), c.winningCells0) << c.name;
         ASSERT_EQ(p.listCount(1, WinningMove), c.winningCells1) << c.name;
-        EXPECT_EQ(p.score(), weightedDifference(p)) << c.name;
+        EXPECT_EQ(p.score(), c.score) << c.name;
         EXPECT_LT(std::abs(p.score()), DecisiveScore) << c.name;
+        EXPECT_EQ(positionFrom(swapped(c.diagram), c.rule, 1 - c.toMove).score(), -c.score)
+            << c.name << ", colours swapped";
     }
 }
 
@@ -140,7 +154,6 @@ TEST(Evaluation, SideToMoveChangesNothingElse) {
             if (winning) continue;
             ++compared;
             EXPECT_EQ(engine.score(), opponent.score()) << test::boardText(engine);
-            EXPECT_EQ(engine.score(), weightedDifference(engine)) << test::boardText(engine);
         }
     }
     EXPECT_GE(compared, 30) << "too few positions without a winning cell";

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "play/referee.h"
 #include "support/engine_process.h"
 
 namespace vorlane::test {
 namespace {
 
-constexpr int Side = 20;
+using play::Side;
 // How much later than its budget a move may come; a lost wake-up is a hang
 // of the whole reply timeout.
 constexpr double LateMs = 1500;

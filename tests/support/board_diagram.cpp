@@ -6,7 +6,7 @@ namespace vorlane::test {
 
 namespace {
 
-constexpr int N = 20;
+constexpr int N = MaxBoardSide;
 
 bool onBoard(int x, int y) {
     return x >= 0 && y >= 0 && x < N && y < N;

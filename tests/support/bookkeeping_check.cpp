@@ -6,7 +6,7 @@ namespace vorlane::test {
 
 namespace {
 
-constexpr int N = 20;
+constexpr int N = MaxBoardSide;
 
 // Coordinate steps of directions 0..3, matching the index steps 1, 32, 31, 33.
 constexpr int StepX[4] = {0, 1, 1, 1};
