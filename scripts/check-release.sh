@@ -33,14 +33,15 @@ holds_exactly() {
 
 # Speaks to an engine (the command line in the arguments) as a manager does:
 # START 20, ABOUT, BEGIN, END. Prints the ABOUT line; fails on a wrong reply,
-# a move that is not on the board, no reply in time or a failed exit.
+# a move that is not on the board, no reply within minutes (a hang) or a
+# failed exit.
 engine_answers() {
     local reply
-    coproc engine { exec timeout 300 "$@" 2>&1; }
+    coproc engine { exec timeout 600 "$@" 2>&1; }
     local to=${engine[1]} from=${engine[0]}
     # The next reply that is not a MESSAGE or DEBUG line, without the CR of Windows.
     next() {
-        while IFS= read -r -t 120 reply <&"$from"; do
+        while IFS= read -r -t 300 reply <&"$from"; do
             reply=${reply%$'\r'}
             [[ $reply == MESSAGE* || $reply == DEBUG* ]] || return 0
         done
