@@ -37,7 +37,7 @@ holds_exactly() {
 # failed exit.
 engine_answers() {
     local reply
-    coproc engine { exec timeout 600 "$@" 2>&1; }
+    coproc engine { exec timeout 600 "$@"; }
     local to=${engine[1]} from=${engine[0]}
     # The next reply that is not a MESSAGE or DEBUG line, without the CR of Windows.
     next() {
