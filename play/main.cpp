@@ -11,6 +11,7 @@
 #include "play/interrupt.h"
 #include "play/options.h"
 #include "play/self_play.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
     using namespace vorlane::play;
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("vorlane-play %s\n", vorlane::Version);
         return 0;
     }
     catchInterrupts();

@@ -13,6 +13,7 @@ namespace vorlane::play {
 const char* const Usage =
     "usage: vorlane-play [--human black|white|none] [--engine CMD] [--rule 0|1]\n"
     "                    [--time MS] [--margin MS] [--save FILE]\n"
+    "       vorlane-play --version\n"
     "\n"
     "Plays gomoku against the engine in the terminal, or, with --human none (the\n"
     "default when standard input is not a terminal), lets two engines play.\n"
@@ -53,6 +54,10 @@ Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsT
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
             options.help = true;
+            continue;
+        }
+        if (option == "--version") {
+            options.version = true;
             continue;
         }
         if (option.substr(0, 2) != "--" || i + 1 >= argc)

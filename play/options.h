@@ -15,6 +15,8 @@ struct Options {
     int human   = 0;  // the person's colour: 0 black, 1 white, -1 nobody
     bool colour = false;
     bool help   = false;
+    // Print the program's version and stop.
+    bool version = false;
 };
 
 extern const char* const Usage;

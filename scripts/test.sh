@@ -2,10 +2,11 @@
 # Runs every test: release, then AddressSanitizer + UndefinedBehaviorSanitizer,
 # then ThreadSanitizer builds, then 45 seconds of each of the two libFuzzer
 # targets, then the Windows build with its bench signature and the protocol
-# tests under Wine. CI (.ci/run) runs exactly this.
+# tests under Wine, then the release archives of those two builds, unpacked
+# and run (scripts/release.sh --from-builds). CI (.ci/run) runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-missing.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev clang \
-    libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64
-cmake --workflow --preset release && cmake --workflow --preset asan && cmake --workflow --preset tsan && cmake --workflow --preset fuzz && cmake --workflow --preset windows && ctest --preset wine
+    libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 unzip binutils binutils-mingw-w64-x86-64
+cmake --workflow --preset release && cmake --workflow --preset asan && cmake --workflow --preset tsan && cmake --workflow --preset fuzz && cmake --workflow --preset windows && ctest --preset wine && scripts/release.sh --from-builds

@@ -1,0 +1,5 @@
+# Read by cpack: names the archive after the version the build wrote,
+# vorlane-VERSION-SYSTEM.
+file(STRINGS ${CPACK_VORLANE_VERSION_FILE} CPACK_PACKAGE_VERSION LIMIT_COUNT 1)
+set(CPACK_PACKAGE_FILE_NAME
+    ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
