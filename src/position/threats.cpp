@@ -64,8 +64,8 @@ namespace {
 
 // The weight of each direction's code in a category index, direction 0 most
 // significant.
-constexpr int C                         = PatternCodeCount;
-constexpr std::array<int, 4> CodeWeight = {C * C * C, C* C, C, 1};
+constexpr int Codes                     = PatternCodeCount;
+constexpr std::array<int, 4> CodeWeight = {Codes * Codes * Codes, (Codes * Codes), Codes, 1};
 
 // Calls f(first, run) for each segment of a player's line within [from, to):
 // the stretches between the blocking stones.
