@@ -38,9 +38,8 @@ std::string fileText(const std::string& path) {
 
 TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
     const std::string sgf = testing::TempDir() + "self_play_" + std::to_string(::getpid()) + ".sgf";
-    // At 700 ms the engine's first move falls back (below its first-move
-    // reserve); the later ones are searched for 200 ms.
-    const Outcome outcome = runPlay({"--human", "none", "--time", "700", "--save", sgf});
+    // Every move is searched for about 200 ms, the first ones included.
+    const Outcome outcome = runPlay({"--human", "none", "--time", "200", "--save", sgf});
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.status, 0);
     const std::string& last = outcome.lines.back();
@@ -89,7 +88,7 @@ TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
     const std::vector<std::string> tail(outcome.lines.end() - 3, outcome.lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{
                         "White (Fake 1) failed: played 10,10, a cell already taken.",
-                        "Game saved to " + sgf, "Result: black wins"}));
+                        "Game saved to " + sgf + ".", "Result: black wins"}));
     const std::string record = fileText(sgf);
     std::remove(sgf.c_str());
     EXPECT_NE(record.find("RE[B+F]"), std::string::npos) << record;
@@ -98,8 +97,14 @@ TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
 }
 
 TEST(SelfPlay, BadOptionsAreRefused) {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"--rule", "2"}, {"--time", "0"}, {"--time", "5x"}, {"--human", "red"}, {"--what"}}) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--rule", "2"},
+                                                                       {"--time", "0"},
+                                                                       {"--time", "99"},
+                                                                       {"--time", "5x"},
+                                                                       {"--level", "6"},
+                                                                       {"--level", "fast"},
+                                                                       {"--human", "red"},
+                                                                       {"--what"}}) {
         const Outcome outcome = runPlay(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments[0];
     }
