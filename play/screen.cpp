@@ -72,6 +72,21 @@ std::vector<std::string> panelLines(const ScreenContent& content, size_t width, 
     return lines;
 }
 
+// The note under the other lines, as far as rows allow beside the status
+// and prompt lines; with no room at all, its first line is the status.
+void noteUnder(const std::string& note, size_t width, size_t rows, std::vector<std::string>& lines,
+               std::string& status) {
+    if (note.empty()) return;
+    auto noteLines    = wrapped(note, width);
+    const size_t room = rows > lines.size() + 2 ? rows - lines.size() - 2 : 0;
+    if (room == 0) {
+        status = noteLines.front();
+        return;
+    }
+    if (noteLines.size() > room) noteLines.resize(room);
+    lines.insert(lines.end(), noteLines.begin(), noteLines.end());
+}
+
 } // namespace
 
 TerminalSize terminalSize() {
@@ -136,12 +151,12 @@ std::string screenText(const ScreenContent& content, TerminalSize size) {
                 if (!panel[i].empty())
                     lines[i] +=
                         std::string(boardWidth + Gap - visibleWidth(lines[i]), ' ') + panel[i];
-        } else if (!content.note.empty()) {
-            // No room beside the board: the note's first line is the status.
-            status = content.note.substr(0, content.note.find('\n'));
+        } else {
+            noteUnder(content.note, width, size_t(size.rows), lines, status);
         }
     } else {
         lines.push_back("The board needs a terminal of at least 24x23 (80x24 shows it whole).");
+        noteUnder(content.note, width, size_t(size.rows), lines, status);
     }
     std::string text = ClearScreen;
     for (const auto& line : lines)

@@ -6,7 +6,8 @@
 // protocol's commands plainly (START and the others with OK, ABOUT with a
 // name). Each move request (BEGIN, TURN, the end of a BOARD list) gets the
 // next REPLY: its lines separated by '|' ("MESSAGE hi|11,11"), where a
-// part "sleep=MS" waits that long instead of printing ("sleep=500|9,9"); or "crash"
+// part "sleep=MS" waits that long instead of printing ("sleep=500|9,9"), and
+// '~' stands for a blank; or "crash"
 // (killed by SIGKILL), "exit" (exit status 3), "silent" (no reply at all).
 // It exits with status 9 when a request finds no reply left.
 #include <algorithm>
@@ -22,6 +23,12 @@ namespace {
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
+}
+
+// A reply given on a command line split at blanks has '~' for them.
+std::string blanked(std::string text) {
+    std::replace(text.begin(), text.end(), '~', ' ');
+    return text;
 }
 
 } // namespace
@@ -46,7 +53,7 @@ int main(int argc, char** argv) {
             if (startsWith(part, "sleep="))
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(part.c_str() + 6)));
             else
-                std::cout << part << std::endl;
+                std::cout << blanked(part) << std::endl;
         }
     };
     for (std::string line; std::getline(std::cin, line);) {
