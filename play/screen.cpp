@@ -77,7 +77,8 @@ std::vector<std::string> panelLines(const ScreenContent& content, size_t width, 
 void noteUnder(const std::string& note, size_t width, size_t rows, std::vector<std::string>& lines,
                std::string& status) {
     if (note.empty()) return;
-    auto noteLines    = wrapped(note, width);
+    auto noteLines = wrapped(note, width);
+    if (noteLines.empty()) return;
     const size_t room = rows > lines.size() + 2 ? rows - lines.size() - 2 : 0;
     if (room == 0) {
         status = noteLines.front();
@@ -132,11 +133,13 @@ std::string screenText(const ScreenContent& content, TerminalSize size) {
     const bool full    = size.columns >= FullColumns && size.rows >= FullRows;
     const bool compact = !full && size.columns >= CompactColumns && size.rows >= CompactRows;
     // Never the last column: a line that fills it wraps on some terminals.
-    const size_t width = size_t(std::min(size.columns, FullColumns) - 1);
+    const size_t width = size_t(std::clamp(size.columns, 1, FullColumns) - 1);
+    // Too few lines for anything but the prompt.
+    if (size.rows < 3) return ClearScreen + cut(content.prompt, width);
     std::vector<std::string> lines;
     std::string status = content.status;
 
-    if (!content.page.empty() && size.rows >= 3) {
+    if (!content.page.empty()) {
         lines = wrapped(content.page, width);
         lines.resize(std::min(lines.size(), size_t(size.rows - 2)));
     } else if ((full || compact) && content.referee) {
