@@ -215,12 +215,12 @@ bool EnginePlayer::takeBack(const Referee& referee) {
     return expectOk("TAKEBACK " + xy(moves.back().x, moves.back().y), ReplyTimeout);
 }
 
-void EnginePlayer::end(milliseconds wait) {
+void EnginePlayer::end() {
     ended_ = true;
     // A failed engine may not read any more; the process's destructor kills it.
     if (failed() || !process_.send("END")) return;
     process_.closeInput();
-    process_.waitForExit(wait);
+    process_.waitForExit(interrupted() ? milliseconds(300) : milliseconds(2000));
 }
 
 } // namespace vorlane::play

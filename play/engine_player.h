@@ -64,9 +64,10 @@ class EnginePlayer {
     // Call before the referee takes back its last stone: the engine takes it
     // back too when it has it.
     bool takeBack(const Referee& referee);
-    // Sends END and waits up to wait for the engine to exit; the destructor
-    // kills it after that.
-    void end(std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+    // Sends END and waits briefly for the engine to exit (2 s, or 300 ms
+    // after an interrupt, which a person expects to act at once); the
+    // destructor kills it after that.
+    void end();
 
     bool failed() const { return !failure_.empty(); }
     // Why the engine failed ("sent 'xyz' instead of a move").

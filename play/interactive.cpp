@@ -44,8 +44,6 @@ constexpr const char* Help =
     "rule, go to a new file vorlane-YYYYMMDD-HHMMSS.sgf here.\n"
     "Press Enter to go back to the board.";
 
-constexpr milliseconds StopWait{300}; // for the engine to end after Ctrl-C
-
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
@@ -125,7 +123,7 @@ class Session {
         std::printf("\n%s%s", farewell.c_str(), farewell.empty() ? "" : "\n");
         std::fflush(stdout);
         const bool started = engine_ != nullptr;
-        if (engine_) engine_->end(interrupted() ? StopWait : milliseconds(2000));
+        if (engine_) engine_->end();
         engine_.reset();
         if (interrupted()) return 130;
         return started ? 0 : 1;
