@@ -28,11 +28,11 @@ constexpr const char* Help =
     "Commands, in either case:\n"
     "  undo        take back your last move and the engine's reply\n"
     "  new         a new game                swap   change colours with the engine\n"
-    "  rule 0|1    0: five or more win; 1: exactly five (six win nothing); a new game\n"
+    "  rule 0|1    0: five or more win; 1: exactly five (six wins nothing); new game\n"
     "  level N     the engine's thinking time per move by level: 1 blitz 200 ms,\n"
-    "              2 quick 500 ms, 3 steady 1000 ms, 4 strong 3000 ms, 5 deep 10000 ms\n"
-    "  time MS     the engine's thinking time per move in ms, 100 or more: it searches\n"
-    "              about this long for every move, its first one included\n"
+    "              2 quick 500 ms, 3 steady 1000 ms, 4 strong 3000 ms, 5 deep 10 s\n"
+    "  time MS     the engine's thinking time per move in ms, 100 or more: it\n"
+    "              searches about this long for every move, its first one included\n"
     "  save FILE   save the game as SGF; refuses a file that exists (save! FILE\n"
     "              overwrites it)\n"
     "  help, quit\n"
@@ -132,7 +132,8 @@ class Session {
     // An unfinished game with moves is saved before it is left.
     std::string keepUnfinished() const {
         if (game_.over) return {};
-        return keepGame(game_, options_.save);
+        const std::string saved = keepGame(game_, options_.save);
+        return saved.empty() ? saved : "Left unfinished. " + saved;
     }
 
     // A new game; a failed engine is replaced by a fresh process first.

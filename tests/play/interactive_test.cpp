@@ -391,6 +391,55 @@ TEST(Interactive, SavedGamesNeverOverwriteAFile) {
     EXPECT_EQ(directory.files().size(), 3u);
 }
 
+// Leaving a game with moves saves it and says where; new and quit alike.
+TEST(Interactive, AnUnfinishedGameIsSavedWhenLeft) {
+    TempDirectory directory;
+    Terminal terminal({"--engine", std::string(VORLANE_FAKE_ENGINE_PATH) + " - 11,10 11,11"}, 80,
+                      24, directory.path());
+    ASSERT_TRUE(terminal.waitFor("black X to move")) << terminal.screen();
+    terminal.type("K10");
+    ASSERT_TRUE(terminal.waitFor("played L10")) << terminal.screen();
+    terminal.type("new");
+    ASSERT_TRUE(terminal.waitFor("Left unfinished. Game saved to vorlane-")) << terminal.screen();
+    ASSERT_EQ(directory.files().size(), 1u);
+    terminal.type("new"); // no moves: nothing to save
+    ASSERT_TRUE(terminal.readSome(milliseconds(300)));
+    terminal.type("K10");
+    ASSERT_TRUE(terminal.waitFor("played L11")) << terminal.screen();
+    terminal.type("quit");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    while (terminal.readSome(milliseconds(100)) &&
+           terminal.screen().find("Left unfinished") == std::string::npos) {
+    }
+    EXPECT_NE(terminal.screen().find("Left unfinished. Game saved to vorlane-"), std::string::npos)
+        << terminal.screen();
+    EXPECT_EQ(directory.files().size(), 2u);
+}
+
+// Help takes the board's place within 80x24, its table aligned, until
+// Enter brings the board back.
+TEST(Interactive, HelpFitsTheScreen) {
+    Terminal terminal({"--engine", std::string(VORLANE_FAKE_ENGINE_PATH) + " -"});
+    ASSERT_TRUE(terminal.waitFor("black X to move")) << terminal.screen();
+    terminal.type("HELP");
+    ASSERT_TRUE(terminal.waitFor("Press Enter to go back to the board.")) << terminal.screen();
+    const auto lines = terminal.lines();
+    EXPECT_LE(lines.size(), 24u) << terminal.screen();
+    for (const auto& line : lines) EXPECT_LT(line.size(), 80u) << line;
+    for (const char* entry : {"  undo        take back", "  level N     the engine's",
+                              "  time MS     the engine's", "  save FILE   save the game"})
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.rfind(entry, 0) == 0; }),
+                  lines.end())
+            << entry << "\n"
+            << terminal.screen();
+    terminal.type("");
+    ASSERT_TRUE(terminal.waitFor("New game: you play black.")) << terminal.screen();
+    EXPECT_EQ(terminal.lines()[0].rfind("    A B C", 0), 0u) << terminal.screen();
+    terminal.type("quit");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
 // Below 80x24 the board is drawn compact, and on a tiny terminal a hint
 // says what is missing; no line is ever wider than the terminal.
 TEST(Interactive, SmallTerminalsGetACompactBoardOrAHint) {
