@@ -18,6 +18,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,14 @@ class Terminal {
     }
     bool started() const { return pid_ > 0; }
 
+    // Gives the terminal a new size, as a person dragging its window does.
+    void resize(unsigned short columns, unsigned short rows) {
+        winsize size{};
+        size.ws_col = columns;
+        size.ws_row = rows;
+        ::ioctl(fd_, TIOCSWINSZ, &size);
+    }
+
     void type(const std::string& text) { typeRaw(text + "\n"); }
     void typeRaw(const std::string& bytes) {
         ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
@@ -79,6 +88,24 @@ class Terminal {
             if (!readSome(milliseconds(100))) return false;
         }
         return false;
+    }
+
+    // Reads the screen until it shows what anywhere, board included.
+    bool waitOnScreen(const std::string& what) {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            if (screen().find(what) != std::string::npos) return true;
+            if (!readSome(milliseconds(100))) return false;
+        }
+        return false;
+    }
+
+    // Reads until nothing more comes for 300 ms.
+    void settle() {
+        for (size_t before = output_.size() + 1; before != output_.size();) {
+            before = output_.size();
+            if (!readSome(milliseconds(300))) return;
+        }
     }
 
     // Reads whatever comes within the time; false when the output ended.
@@ -251,9 +278,10 @@ TEST(Interactive, MoveBadInputUndoAndQuit) {
     }
     // An empty line only shows the prompt again.
     terminal.type("");
-    ASSERT_TRUE(terminal.readSome(milliseconds(300)));
+    terminal.settle();
     EXPECT_NE(terminal.text().find("The engine now thinks 3000 ms a move."), std::string::npos)
         << terminal.screen();
+    EXPECT_EQ(terminal.text().find("Neither"), std::string::npos) << terminal.screen();
 
     terminal.type("UNDO");
     ASSERT_TRUE(terminal.waitFor("Took back L10 and K10.")) << terminal.screen();
@@ -391,6 +419,25 @@ TEST(Interactive, SavedGamesNeverOverwriteAFile) {
     EXPECT_EQ(directory.files().size(), 3u);
 }
 
+// A change of the terminal's size redraws the screen for the new size, at
+// the prompt and while the engine thinks.
+TEST(Interactive, AResizeRedrawsTheScreen) {
+    Terminal terminal({"--engine", std::string(VORLANE_FAKE_ENGINE_PATH) + " - sleep=1500|11,10"});
+    ASSERT_TRUE(terminal.waitFor("black X to move")) << terminal.screen();
+    terminal.resize(60, 23);
+    ASSERT_TRUE(terminal.waitOnScreen("   ABCDEFGHIJKLMNOPQRST")) << terminal.screen();
+    terminal.type("K10");
+    ASSERT_TRUE(terminal.waitFor("Fake 1 is thinking", "ignored")) << terminal.screen();
+    terminal.resize(80, 24);
+    ASSERT_TRUE(terminal.waitOnScreen("    A B C D E F")) << terminal.screen();
+    // The same screen, still thinking.
+    EXPECT_TRUE(terminal.waitOnScreen("is thinking")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("    A B C D E F"), std::string::npos) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor("Fake 1 played L10")) << terminal.screen();
+    terminal.type("quit");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
 // Leaving a game with moves saves it and says where; new and quit alike.
 TEST(Interactive, AnUnfinishedGameIsSavedWhenLeft) {
     TempDirectory directory;
@@ -403,7 +450,7 @@ TEST(Interactive, AnUnfinishedGameIsSavedWhenLeft) {
     ASSERT_TRUE(terminal.waitFor("Left unfinished. Game saved to vorlane-")) << terminal.screen();
     ASSERT_EQ(directory.files().size(), 1u);
     terminal.type("new"); // no moves: nothing to save
-    ASSERT_TRUE(terminal.readSome(milliseconds(300)));
+    terminal.settle();
     terminal.type("K10");
     ASSERT_TRUE(terminal.waitFor("played L11")) << terminal.screen();
     terminal.type("quit");

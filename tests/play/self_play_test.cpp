@@ -38,6 +38,7 @@ std::string fileText(const std::string& path) {
 
 TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
     const std::string sgf = testing::TempDir() + "self_play_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str()); // --save adds to the file
     // Every move is searched for about 200 ms, the first ones included.
     const Outcome outcome = runPlay({"--human", "none", "--time", "200", "--save", sgf});
     ASSERT_FALSE(outcome.lines.empty());
@@ -80,6 +81,7 @@ TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
 
 TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
     const std::string sgf = testing::TempDir() + "failed_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str()); // --save adds to the file
     // Both engines answer 10,10: white's answer is a taken cell.
     const std::string fake = std::string(VORLANE_FAKE_ENGINE_PATH) + " - 10,10";
     const Outcome outcome  = runPlay({"--human", "none", "--engine", fake, "--save", sgf});
