@@ -32,12 +32,41 @@ constexpr const char* ClearScreen = "\x1b[H\x1b[2J";
 // The board's columns; the side panel starts after them and two blanks.
 constexpr size_t BoardColumns = 47, PanelColumn = 49, CompactPanelColumn = 25;
 
+// An empty directory for the files a test makes, removed afterwards.
+class TempDirectory {
+  public:
+    TempDirectory()
+        : path_(testing::TempDir() + "interactive_dir_" + std::to_string(::getpid()) + "_" +
+                std::to_string(made()++)) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDirectory() { std::filesystem::remove_all(path_); }
+    const std::string& path() const { return path_; }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    static int& made() {
+        static int count = 0;
+        return count;
+    }
+    std::string path_;
+};
+
 class Terminal {
   public:
     // Starts vorlane-play on a new pseudo-terminal of the given size, without
-    // colour, in directory (the current one when empty).
+    // colour, in directory (a new empty one when none is given: games left
+    // unfinished are saved there).
     explicit Terminal(const std::vector<std::string>& arguments, unsigned short columns = 80,
-                      unsigned short rows = 24, const std::string& directory = {}) {
+                      unsigned short rows = 24, std::string directory = {}) {
+        if (directory.empty()) directory = own_.path();
         std::vector<std::string> words = arguments;
         words.insert(words.begin(), VORLANE_PLAY_PATH);
         std::vector<char*> argv;
@@ -49,7 +78,7 @@ class Terminal {
         pid_        = ::forkpty(&fd_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             ::setenv("NO_COLOR", "1", 1);
-            if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
+            if (::chdir(directory.c_str()) != 0) ::_exit(126);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -185,6 +214,7 @@ class Terminal {
     }
 
   private:
+    TempDirectory own_;
     pid_t pid_ = -1;
     int fd_    = -1;
     std::string output_;
@@ -217,27 +247,6 @@ class FakeLog {
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
-    }
-
-  private:
-    std::string path_;
-};
-
-// An empty directory for the files a test makes, removed afterwards.
-class TempDirectory {
-  public:
-    TempDirectory() : path_(testing::TempDir() + "interactive_dir_" + std::to_string(::getpid())) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDirectory() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
   private:
