@@ -6,7 +6,7 @@
 // terminals get a compact board (one column a cell, 21 rows) with the panel
 // beside it where there is room; when even that does not fit, a one-line
 // hint. A page of text (help) takes the place of the board and panel.
-// Front-end code: pure functions of their arguments.
+// Front-end code; screenText and wrapped depend on their arguments alone.
 #pragma once
 
 #include <optional>

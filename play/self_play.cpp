@@ -29,9 +29,11 @@ int selfPlay(const Options& options) {
     }
     Game game;
     game.rule = options.settings.rule;
+    // Named by their ABOUT replies, before a failure to start is told.
     for (int p = 0; p < 2 && !game.over; ++p) {
-        if (!engines[p]->startGame(options.settings)) game.forfeit(p, engines[p]->failure());
-        game.names[p] = engines[p]->name();
+        const bool started = engines[p]->startGame(options.settings);
+        for (int q = 0; q < 2; ++q) game.names[q] = engines[q]->name();
+        if (!started) game.forfeit(p, engines[p]->failure());
     }
     std::printf("%s (black, X) against %s (white, O), %s, %d ms thinking a move\n",
                 game.names[0].c_str(), game.names[1].c_str(), ruleText(game.rule).c_str(),

@@ -98,6 +98,21 @@ TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
     EXPECT_NE(record.find(";B[kk])"), std::string::npos) << record;
 }
 
+// A silent engine loses after the START time limit, under the name the
+// players get, and a game without moves leaves no record.
+TEST(SelfPlay, AnEngineSilentAfterStartLoses) {
+    const std::string sgf = testing::TempDir() + "silent_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str());
+    const Outcome outcome = runPlay({"--human", "none", "--engine", "sleep 100", "--save", sgf});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{
+                                 "engine (black, X) against engine (white, O), rule 0 (five or "
+                                 "more win), 1000 ms thinking a move",
+                                 "Black (engine) failed: no answer to START 20 within 10 s.",
+                                 "Result: white wins"}));
+    EXPECT_FALSE(std::ifstream(sgf).good());
+}
+
 TEST(SelfPlay, BadOptionsAreRefused) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"--rule", "2"},
                                                                        {"--time", "0"},
