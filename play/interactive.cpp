@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "play/board_view.h"
 #include "play/depth_line.h"
@@ -38,7 +39,7 @@ constexpr const char* Help =
     "  help, quit\n"
     "While the engine thinks, a line you type is ignored and you are told so; Ctrl-D "
     "ends the program after the engine's move, Ctrl-C at once.\n"
-    "%s\n"
+    "{scores}\n"
     "Saving: with --save FILE every game is added to FILE (an SGF collection); without "
     "it a game lost by an engine's failure, and one left unfinished by quit, new or "
     "rule, go to a new file vorlane-YYYYMMDD-HHMMSS.sgf here.\n"
@@ -56,9 +57,9 @@ std::string lowered(std::string text) {
 }
 
 std::string helpText() {
-    char text[2048];
-    std::snprintf(text, sizeof text, Help, ScoreLegend);
-    return text;
+    std::string text(Help);
+    const std::string_view slot = "{scores}";
+    return text.replace(text.find(slot), slot.size(), ScoreLegend);
 }
 
 struct Command {
