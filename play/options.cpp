@@ -28,8 +28,9 @@ const char* const Usage =
     "  --margin  how much later than its time limit (thinking time plus the\n"
     "            engine's reserve) a move may come before the engine has\n"
     "            failed, in ms (default 3000)\n"
-    "  --save    add each game to FILE, an SGF collection (games that an engine\n"
-    "            loses by failing are saved anyway, to a new vorlane-*.sgf)\n";
+    "  --save    add every game to FILE, an SGF collection (without it, games\n"
+    "            lost by an engine's failure or left unfinished go to new\n"
+    "            vorlane-YYYYMMDD-HHMMSS.sgf files here)\n";
 
 namespace {
 
