@@ -27,6 +27,9 @@ std::string scoreInWords(int score, const std::string& engine) {
         if (score > 0) number.insert(0, 1, '+');
         return number;
     }
+    // The engine's bound, reported when it had no move to weigh (the empty
+    // board): no view at all.
+    if (score <= -ScoreLimit || score >= ScoreLimit) return "no score";
     const bool wins  = score > 0;
     const int plies  = ScoreLimit - (wins ? score : -score);
     std::string text = engine + (wins ? " wins by force" : " sees a forced loss");

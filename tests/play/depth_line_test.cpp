@@ -33,7 +33,10 @@ TEST(DepthLine, ScoresInWords) {
         {ScoreLimit - 3, "Vorlane wins by force in 2 moves"},
         {-(ScoreLimit - 2), "Vorlane sees a forced loss in 1 move"},
         {-(ScoreLimit - 6), "Vorlane sees a forced loss in 3 moves"},
-        {-ScoreLimit, "Vorlane sees a forced loss"},
+        {-(ScoreLimit - 1000), "Vorlane sees a forced loss in 500 moves"},
+        {-(ScoreLimit - 1001), "Vorlane sees a forced loss"},
+        {-ScoreLimit, "no score"}, // the empty board: nothing to search
+        {ScoreLimit, "no score"},
     };
     for (const Case& c : cases) EXPECT_EQ(scoreInWords(c.score, "Vorlane"), c.words) << c.score;
 }
