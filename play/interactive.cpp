@@ -51,6 +51,19 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// Keys such as the arrows send escape sequences, which shown back would
+// move the cursor and spoil the screen.
+bool hasControlBytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return text;
+}
+
 std::string lowered(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -206,8 +219,8 @@ class Session {
         switch (input_.wait(milliseconds(0), line)) {
         case Typed::Line:
             if (trimmed(line).empty()) break;
-            note_ =
-                "The engine is thinking; your input was ignored: " + trimmed(line).substr(0, 20);
+            note_ = "The engine is thinking; your input was ignored: " +
+                    printable(trimmed(line).substr(0, 20));
             draw(status, prompt);
             break;
         case Typed::End:
@@ -276,6 +289,11 @@ class Session {
     // Carries out one line the person typed; false to quit.
     bool handle(const std::string& line) {
         if (line.empty()) return true; // the prompt again
+        if (hasControlBytes(line)) {
+            note_ = "Ignored a line with control keys in it (" + printable(line.substr(0, 20)) +
+                    "); type a move or a command.";
+            return true;
+        }
         const size_t blank     = line.find(' ');
         const std::string word = lowered(line.substr(0, blank));
         const std::string rest = blank == std::string::npos ? "" : trimmed(line.substr(blank));

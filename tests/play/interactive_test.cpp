@@ -275,6 +275,7 @@ TEST(Interactive, MoveBadInputUndoAndQuit) {
         {"Z3", "Z3 is off the board"},
         {"-1,3", "-1,3 is off the board"},
         {"play well", "Neither a move nor a command: play well"},
+        {"K\x1b[A11", "Ignored a line with control keys in it (K?[A11)"},
         {"undo 3", "Usage: undo."},
         {"Rule", "Usage: rule 0|1."},
         {"time 99", "Not changed: the thinking time is a number of ms from 100"},
