@@ -1,6 +1,5 @@
 #include "play/game.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 

@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "play/referee.h"
 #include "play/sgf.h"
