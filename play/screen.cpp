@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "play/board_view.h"
 
