@@ -37,8 +37,9 @@ constexpr const char* Help =
     "  save FILE   save the game as SGF; refuses a file that exists (save! FILE\n"
     "              overwrites it)\n"
     "  help, quit\n"
-    "While the engine thinks, a line you type is ignored and you are told so; Ctrl-D "
-    "ends the program after the engine's move, Ctrl-C at once.\n"
+    "While the engine thinks, a line you type is ignored and you are told so, as is "
+    "typing not ended with Enter when its move comes; Ctrl-D ends the program after "
+    "the engine's move, Ctrl-C at once.\n"
     "{scores}\n"
     "Saving: with --save FILE every game is added to FILE (an SGF collection); without "
     "it a game lost by an engine's failure, and one left unfinished by quit, new or "
@@ -198,6 +199,11 @@ class Session {
         const auto move = engine_->move(game_.referee, player, onMessage,
                                         [&] { lookAtInput(thinking, waiting); });
         if (interrupted()) return;
+        // Typing begun while the engine thought would otherwise be joined,
+        // unseen, to the next line.
+        const std::string unfinished = trimmed(input_.takeUnfinishedLine());
+        while (lookAtInput(thinking, waiting)) {
+        }
         if (!move) {
             engineFailed(player);
             return;
@@ -208,33 +214,36 @@ class Session {
         note_ = name + " played " + cellName(move->first, move->second) + " (" +
                 std::to_string(move->first) + "," + std::to_string(move->second) + ") after " +
                 took + "." + (game_.overline ? OverlineRemark : "") +
+                (unfinished.empty() ? ""
+                                    : " What you were typing while it thought was dropped: " +
+                                          printable(unfinished.substr(0, 20)) + ".") +
                 (endAfterMove_ ? " The input has ended." : "");
         if (game_.over) gameOver();
     }
 
     // While the engine thinks: a line typed is answered at once, the end of
-    // input ends the program after the move, a resize redraws.
-    void lookAtInput(const std::string& status, const std::string& prompt) {
+    // input ends the program after the move, a resize redraws. False when
+    // nothing new came.
+    bool lookAtInput(const std::string& status, const std::string& prompt) {
         std::string line;
         switch (input_.wait(milliseconds(0), line)) {
         case Typed::Line:
-            if (trimmed(line).empty()) break;
-            note_ = "The engine is thinking; your input was ignored: " +
-                    printable(trimmed(line).substr(0, 20));
-            draw(status, prompt);
+            if (!trimmed(line).empty())
+                note_ = "The engine is thinking; your input was ignored: " +
+                        printable(trimmed(line).substr(0, 20));
             break;
         case Typed::End:
-            if (endAfterMove_) break;
+            if (endAfterMove_) return false;
             endAfterMove_ = true;
             note_         = "End of input: vorlane-play ends after the engine's move.";
-            draw(status, prompt);
             break;
         case Typed::Resize:
-            draw(status, prompt);
             break;
         default:
-            break;
+            return false;
         }
+        draw(status, prompt);
+        return true;
     }
 
     // The engine lost by its failure; the game is saved whatever was asked.

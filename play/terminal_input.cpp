@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "play/interrupt.h"
@@ -61,6 +62,31 @@ Typed TerminalInput::wait(milliseconds timeout, std::string& line) {
         else if (got == 0 || (errno != EINTR && errno != EAGAIN))
             ended_ = true;
     }
+}
+
+std::string TerminalInput::takeUnfinishedLine() {
+    termios lineMode;
+    if (::tcgetattr(0, &lineMode) != 0 || !(lineMode.c_lflag & ICANON)) return {};
+    termios byteMode = lineMode;
+    byteMode.c_lflag &= tcflag_t(~ICANON);
+    byteMode.c_cc[VMIN]  = 0;
+    byteMode.c_cc[VTIME] = 0;
+    if (::tcsetattr(0, TCSANOW, &byteMode) != 0) return {};
+    char chunk[1024];
+    for (ssize_t got; (got = ::read(0, chunk, sizeof chunk)) > 0;)
+        pending_.append(chunk, size_t(got));
+    ::tcsetattr(0, TCSANOW, &lineMode);
+    const size_t lineEnd   = pending_.rfind('\n');
+    const size_t from      = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    std::string unfinished = pending_.substr(from);
+    pending_.erase(from);
+    // Out of line mode the end-of-input key is a byte like any other.
+    const size_t endKey = unfinished.find(lineMode.c_cc[VEOF]);
+    if (endKey != std::string::npos) {
+        unfinished.erase(endKey);
+        ended_ = true;
+    }
+    return unfinished;
 }
 
 } // namespace vorlane::play

@@ -24,6 +24,11 @@ class TerminalInput {
 
     // Waits up to timeout for one of the events; a Line is put in line.
     Typed wait(std::chrono::milliseconds timeout, std::string& line);
+    // Takes what was typed without Enter out of the terminal's line buffer
+    // (leaving line mode for a moment, which makes it readable) and returns
+    // it; whole lines typed meanwhile stay for wait(). Empty when nothing
+    // was, or when the input is no terminal.
+    std::string takeUnfinishedLine();
 
   private:
     std::string pending_; // bytes read but not yet a whole line

@@ -344,12 +344,20 @@ TEST(Interactive, InputWhileTheEngineThinksIsIgnoredAndSaid) {
     ASSERT_TRUE(terminal.waitFor("The engine is thinking; your input was ignored: k12", "ignored"))
         << terminal.screen();
     EXPECT_NE(terminal.text().find("is thinking"), std::string::npos) << terminal.screen();
+    // Typing not yet ended with Enter is dropped, and said so, not joined
+    // to the next line.
+    terminal.typeRaw("K1");
     ASSERT_TRUE(terminal.waitFor("Fake 1 played L10")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor("What you were typing while it thought was dropped: K1."))
+        << terminal.screen();
     EXPECT_EQ(row(terminal.screen(), 12), "12  . . . . . . . . . . . . . . . . . . . .  12");
+    terminal.type("3");
+    ASSERT_TRUE(terminal.waitFor("Neither a move nor a command: 3 ")) << terminal.screen();
     terminal.type("quit");
     EXPECT_EQ(terminal.exitStatus(), 0);
     const auto lines = log.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "TURN 10,12"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "TURN 10,13"), 0);
 }
 
 // Ctrl-D while the engine thinks ends the program once its move is in;
