@@ -491,8 +491,9 @@ TEST(Interactive, HelpFitsTheScreen) {
     const auto lines = terminal.lines();
     EXPECT_LE(lines.size(), 24u) << terminal.screen();
     for (const auto& line : lines) EXPECT_LT(line.size(), 80u) << line;
-    for (const char* entry : {"  undo        take back", "  level N     the engine's",
-                              "  time MS     the engine's", "  save FILE   save the game"})
+    for (const char* entry :
+         {"  undo        take back", "  new         a new game", "  level N     the engine's",
+          "  time MS     the engine's", "  save FILE   save the game"})
         EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                                [&](const std::string& line) { return line.rfind(entry, 0) == 0; }),
                   lines.end())
