@@ -59,6 +59,8 @@ int selfPlay(const Options& options) {
     }
     if (interrupted()) {
         std::puts("Interrupted.");
+        const std::string saved = keepGame(game, options.save);
+        if (!saved.empty()) std::printf("Left unfinished. %s\n", saved.c_str());
         std::fflush(stdout);
         return 130;
     }

@@ -2,6 +2,7 @@
 // itself, and a game that an engine loses by a bad move.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -111,6 +112,29 @@ TEST(SelfPlay, AnEngineSilentAfterStartLoses) {
                                  "Black (engine) failed: no answer to START 20 within 10 s.",
                                  "Result: white wins"}));
     EXPECT_FALSE(std::ifstream(sgf).good());
+}
+
+// Ctrl-C ends a game at once, with the shell's status, and keeps its moves.
+TEST(SelfPlay, AnInterruptKeepsTheGameSoFar) {
+    const std::string sgf = testing::TempDir() + "stopped_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str());
+    EngineProcess play({VORLANE_PLAY_PATH, "--human", "none", "--level", "1", "--save", sgf},
+                       false);
+    std::vector<std::string> lines;
+    while (auto line = play.readLine(std::chrono::seconds(30))) {
+        lines.push_back(*line);
+        if (line->rfind("Move 3:", 0) == 0) break;
+    }
+    ASSERT_EQ(lines.back().rfind("Move 3:", 0), 0u);
+    ::kill(play.pid(), SIGINT);
+    while (auto line = play.readLine(std::chrono::seconds(5))) lines.push_back(*line);
+    EXPECT_EQ(play.waitForExit(std::chrono::seconds(5)), 130);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Interrupted.");
+    EXPECT_EQ(lines.back(), "Left unfinished. Game saved to " + sgf + ".");
+    const std::string record = fileText(sgf);
+    std::remove(sgf.c_str());
+    EXPECT_NE(record.find(";B[kk];W["), std::string::npos) << record;
 }
 
 TEST(SelfPlay, BadOptionsAreRefused) {
