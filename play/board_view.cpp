@@ -25,10 +25,12 @@ std::string columnLetters() {
     return line + "\n";
 }
 
-// A decimal number of at most four digits at the front of text, which it
-// consumes; blanks before it are skipped.
+// A decimal number of at most four digits, perhaps negative, at the front
+// of text, which it consumes; blanks before it are skipped.
 std::optional<int> number(std::string_view& text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
     int value = 0, digits = 0;
     while (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) && digits < 5) {
         value = value * 10 + (text.front() - '0');
@@ -37,7 +39,7 @@ std::optional<int> number(std::string_view& text) {
     }
     if (digits == 0 || digits > 4) return std::nullopt;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return value;
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -73,6 +75,33 @@ std::string boardText(const Referee& referee, const std::optional<Run>& win, boo
         text += label;
     }
     return text + columnLetters();
+}
+
+std::string compactBoardText(const Referee& referee, const std::optional<Run>& win, bool colour) {
+    const auto& moves = referee.moves();
+    std::string text  = "   ";
+    for (int x = 0; x < Side; ++x) text += char('A' + x);
+    text += '\n';
+    for (int y = 0; y < Side; ++y) {
+        char label[8];
+        std::snprintf(label, sizeof label, "%2d ", y);
+        text += label;
+        for (int x = 0; x < Side; ++x) {
+            const int player = referee.at(x, y);
+            const bool last  = !moves.empty() && moves.back().x == x && moves.back().y == y;
+            char stone       = player < 0 ? '.' : player == 0 ? 'X' : 'O';
+            if (!colour || player < 0) {
+                text += last ? char(std::tolower(stone)) : stone;
+                continue;
+            }
+            text += inRun(win, x, y) ? "\x1b[1;30;42m" : player == 0 ? "\x1b[1;33m" : "\x1b[1;36m";
+            if (last) text += "\x1b[7m";
+            text += stone;
+            text += Reset;
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 std::string cellName(int x, int y) {

@@ -17,13 +17,18 @@
 namespace vorlane::play {
 
 std::string boardText(const Referee& referee, const std::optional<Run>& win, bool colour);
+// The board for small terminals, one column a cell: the letters above it,
+// the row numbers on its left; without colour the last stone is the lower
+// case x or o.
+std::string compactBoardText(const Referee& referee, const std::optional<Run>& win, bool colour);
 
 // "K10" for x 10, y 10.
 std::string cellName(int x, int y);
 
 // A cell as a person types it: "x,y" (blanks allowed around the numbers)
 // or a column letter in either case followed by the row number. Nothing when
-// the text is neither; the numbers are not checked against the board.
+// the text is neither; the numbers, which may be negative, are not checked
+// against the board.
 std::optional<std::pair<int, int>> parseCell(std::string_view text);
 
 } // namespace vorlane::play

@@ -11,9 +11,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Replies that are no move (OK, ABOUT) may wait for a table build, or for
-// Wine starting up.
+// Other replies that are no move (OK to RESTART, TAKEBACK) may wait for a
+// table build.
 constexpr milliseconds ReplyTimeout{60000};
+// What the engine keeps of timeout_turn for itself: it searches until
+// timeout_turn less this much has passed, and not at all below it.
+constexpr int FirstRequestReserveMs = 4400; // on its first request after START
+constexpr int LaterRequestReserveMs = 500;
 // How often a wait looks at the interrupt flag.
 constexpr milliseconds Slice{100};
 
@@ -69,8 +73,10 @@ bool EnginePlayer::noReply(const std::string& silence) {
 }
 
 std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
-                                               const MessageSink& onMessage) {
+                                               const MessageSink& onMessage,
+                                               const WaitHook& onWait) {
     while (!interrupted()) {
+        if (onWait) onWait();
         const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         if (left <= milliseconds(0)) return std::nullopt;
         const auto line = process_.readLine(std::min(left, Slice));
@@ -89,20 +95,22 @@ std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
     return std::nullopt;
 }
 
-std::optional<std::string> EnginePlayer::ask(std::string_view command) {
+std::optional<std::string> EnginePlayer::ask(std::string_view command, milliseconds timeout) {
     if (failed()) return std::nullopt;
     const std::string head(command.substr(0, command.find('\n')));
     if (!process_.send(command)) {
         fail("stopped reading its input");
         return std::nullopt;
     }
-    auto line = reply(Clock::now() + ReplyTimeout, nullptr);
-    if (!line && !interrupted()) noReply("no reply to " + head);
+    auto line = reply(Clock::now() + timeout, nullptr);
+    if (!line && !interrupted())
+        noReply("no answer to " + head + " within " +
+                std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()) + " s");
     return line;
 }
 
-bool EnginePlayer::expectOk(std::string_view command) {
-    const auto line = ask(command);
+bool EnginePlayer::expectOk(std::string_view command, milliseconds timeout) {
+    const auto line = ask(command, timeout);
     if (!line) return false;
     if (*line != "OK") return fail("answered '" + shown(*line) + "' to " + std::string(command));
     return true;
@@ -112,26 +120,39 @@ bool EnginePlayer::startGame(const Settings& settings) {
     settings_ = settings;
     known_    = 0;
     player_   = -1;
-    if (!expectOk("START 20")) return false;
-    // No match time: every move gets the whole time per move.
-    process_.send("INFO timeout_turn " + std::to_string(settings.timeMs));
+    asked_    = false;
+    // START may reset what the engine was told.
+    timeoutTurn_ = 0;
+    if (!expectOk("START 20", StartTimeout)) return false;
+    sendTimeoutTurn();
+    // No match time: time_left never binds, every move gets timeout_turn.
     process_.send("INFO timeout_match 0");
     process_.send("INFO time_left 2147483647");
     process_.send("INFO rule " + std::to_string(settings.rule));
-    const auto about = ask("ABOUT");
+    const auto about = ask("ABOUT", StartTimeout);
     if (!about) return false;
     const std::string name = aboutField(*about, "name"), version = aboutField(*about, "version");
     if (!name.empty()) name_ = version.empty() ? name : name + " " + version;
     return true;
 }
 
-void EnginePlayer::setTime(int ms) {
-    settings_.timeMs = ms;
-    process_.send("INFO timeout_turn " + std::to_string(ms));
+void EnginePlayer::setThinkingTime(int ms) {
+    settings_.thinkingMs = ms;
+}
+
+void EnginePlayer::sendTimeoutTurn() {
+    const int ms = settings_.thinkingMs + (asked_ ? LaterRequestReserveMs : FirstRequestReserveMs);
+    if (ms != timeoutTurn_) process_.send("INFO timeout_turn " + std::to_string(ms));
+    timeoutTurn_ = ms;
+}
+
+void EnginePlayer::dropLateLines() {
+    while (process_.readLine(milliseconds(0))) {
+    }
 }
 
 bool EnginePlayer::sendBoard(const Referee& referee, int player) {
-    if (known_ > 0 && !expectOk("RESTART")) return false;
+    if (known_ > 0 && !expectOk("RESTART", ReplyTimeout)) return false;
     std::string command = "BOARD\n";
     for (const Stone& s : referee.moves())
         command += xy(s.x, s.y) + (s.player == player ? ",1\n" : ",2\n");
@@ -139,12 +160,17 @@ bool EnginePlayer::sendBoard(const Referee& referee, int player) {
 }
 
 std::optional<std::pair<int, int>> EnginePlayer::move(const Referee& referee, int player,
-                                                      const MessageSink& onMessage) {
+                                                      const MessageSink& onMessage,
+                                                      const WaitHook& onWait) {
     if (failed()) return std::nullopt;
     // The engine's board holds the first known_ moves, its own stones being
     // player_'s; a change of sides makes it wrong, so it is sent anew.
     const auto& moves   = referee.moves();
     const bool sameSide = known_ == 0 || player == player_;
+    // A depth line the engine printed after its last move belongs to that move.
+    dropLateLines();
+    sendTimeoutTurn();
+    asked_ = true;
     bool sent;
     if (sameSide && moves.empty())
         sent = process_.send("BEGIN") || fail("stopped reading its input");
@@ -157,8 +183,8 @@ std::optional<std::pair<int, int>> EnginePlayer::move(const Referee& referee, in
     player_ = player;
     known_  = moves.size();
 
-    const int limitMs = settings_.timeMs + settings_.marginMs;
-    const auto line   = reply(Clock::now() + milliseconds(limitMs), onMessage);
+    const int limitMs = timeoutTurn_ + settings_.marginMs;
+    const auto line   = reply(Clock::now() + milliseconds(limitMs), onMessage, onWait);
     if (interrupted()) return std::nullopt;
     if (!line) {
         noReply("no move within " + std::to_string(limitMs) + " ms");
@@ -186,7 +212,7 @@ bool EnginePlayer::takeBack(const Referee& referee) {
     const auto& moves = referee.moves();
     if (moves.empty() || known_ < moves.size()) return true;
     known_ = moves.size() - 1;
-    return expectOk("TAKEBACK " + xy(moves.back().x, moves.back().y));
+    return expectOk("TAKEBACK " + xy(moves.back().x, moves.back().y), ReplyTimeout);
 }
 
 void EnginePlayer::end() {
@@ -194,7 +220,7 @@ void EnginePlayer::end() {
     // A failed engine may not read any more; the process's destructor kills it.
     if (failed() || !process_.send("END")) return;
     process_.closeInput();
-    process_.waitForExit(milliseconds(2000));
+    process_.waitForExit(interrupted() ? milliseconds(300) : milliseconds(2000));
 }
 
 } // namespace vorlane::play

@@ -9,6 +9,7 @@
 // asked again. Used from one thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,18 +18,25 @@
 
 #include "play/engine_process.h"
 #include "play/referee.h"
+#include "play/thinking_time.h"
 
 namespace vorlane::play {
 
 struct Settings {
-    int rule     = 0;    // 0: five or more win; 1: exactly five
-    int timeMs   = 5000; // per move; above the engine's 4400 ms first-move reserve
-    int marginMs = 3000; // how late a move may come before the engine has failed
+    int rule       = 0;                                   // 0: five or more win; 1: exactly five
+    int thinkingMs = Levels[DefaultLevel - 1].thinkingMs; // the engine's search per move
+    int marginMs   = 3000; // how much later than timeout_turn a move may come
 };
+
+// How long START and ABOUT may take: a table build, or Wine starting up.
+inline constexpr std::chrono::seconds StartTimeout{10};
 
 // Receives the text of each MESSAGE line while the engine thinks, without
 // "MESSAGE " and with control bytes replaced by '?'.
 using MessageSink = std::function<void(std::string_view)>;
+// Called at least every 100 ms while a move is awaited, on the same thread:
+// a front end's chance to read its own input.
+using WaitHook = std::function<void()>;
 
 class EnginePlayer {
   public:
@@ -40,21 +48,25 @@ class EnginePlayer {
     EnginePlayer& operator=(const EnginePlayer&) = delete;
 
     // A new game: START 20, the time and rule settings, then ABOUT, whose
-    // reply also shows that the tables of the rule are built.
+    // reply also shows that the tables of the rule are built. An engine that
+    // answers neither within StartTimeout has failed.
     bool startGame(const Settings& settings);
-    // The time per move from the next move on.
-    void setTime(int ms);
+    // The thinking time per move from the next move on.
+    void setThinkingTime(int ms);
 
     // Asks for the next move of player (0 black, 1 white) in the referee's
     // game, telling the engine first what it has not seen yet. Returns the
     // move, not yet placed; nothing when the engine failed or the wait was
     // interrupted.
     std::optional<std::pair<int, int>> move(const Referee& referee, int player,
-                                            const MessageSink& onMessage);
+                                            const MessageSink& onMessage,
+                                            const WaitHook& onWait = nullptr);
     // Call before the referee takes back its last stone: the engine takes it
     // back too when it has it.
     bool takeBack(const Referee& referee);
-    // Sends END and waits briefly for the engine to exit.
+    // Sends END and waits briefly for the engine to exit (2 s, or 300 ms
+    // after an interrupt, which a person expects to act at once); the
+    // destructor kills it after that.
     void end();
 
     bool failed() const { return !failure_.empty(); }
@@ -69,20 +81,28 @@ class EnginePlayer {
     bool fail(std::string reason);
     // Fails with the reason no reply came: silence, or the engine's end.
     bool noReply(const std::string& silence);
-    // Sends a command and reads its one reply line, past MESSAGE lines.
-    std::optional<std::string> ask(std::string_view command);
-    bool expectOk(std::string_view command);
+    // Sends a command and reads its one reply line, past MESSAGE lines,
+    // within timeout.
+    std::optional<std::string> ask(std::string_view command, std::chrono::milliseconds timeout);
+    bool expectOk(std::string_view command, std::chrono::milliseconds timeout);
     // The next line that is not a message, until the deadline.
     std::optional<std::string> reply(std::chrono::steady_clock::time_point deadline,
-                                     const MessageSink& onMessage);
+                                     const MessageSink& onMessage,
+                                     const WaitHook& onWait = nullptr);
     bool sendBoard(const Referee& referee, int player);
+    // Sets timeout_turn for the next request unless the engine has it.
+    void sendTimeoutTurn();
+    // Drops what the engine printed since its last reply.
+    void dropLateLines();
 
     EngineProcess process_;
     Settings settings_;
     std::string failure_, name_ = "engine";
-    size_t known_ = 0;  // how many of the game's first moves the engine has
-    int player_   = -1; // whose stones the engine holds as its own
-    bool ended_   = false;
+    size_t known_    = 0;     // how many of the game's first moves the engine has
+    int player_      = -1;    // whose stones the engine holds as its own
+    bool asked_      = false; // a move was requested since START
+    int timeoutTurn_ = 0;     // the timeout_turn the engine has
+    bool ended_      = false;
 };
 
 } // namespace vorlane::play

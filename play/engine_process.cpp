@@ -1,5 +1,6 @@
 #include "play/engine_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -124,12 +125,16 @@ std::optional<std::string> EngineProcess::readLine(std::chrono::milliseconds tim
         }
         if (outputClosed_) return std::nullopt;
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0) return std::nullopt;
+            std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        // One look at the pipe even when the time is already up, so that a
+        // zero timeout still takes what has arrived.
         pollfd p{fromEngine_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left));
+        const int ready = ::poll(&p, 1, int(std::max<long>(left, 0)));
         if (ready < 0 && errno != EINTR) return std::nullopt;
-        if (ready <= 0) continue;
+        if (ready <= 0) {
+            if (left <= 0) return std::nullopt;
+            continue;
+        }
         char chunk[4096];
         const ssize_t got = ::read(fromEngine_, chunk, sizeof chunk);
         if (got > 0)

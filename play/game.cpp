@@ -1,6 +1,6 @@
 #include "play/game.h"
 
-#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "play/board_view.h"
@@ -13,7 +13,8 @@ void Game::clear() {
 }
 
 void Game::reopen() {
-    over = false;
+    over     = false;
+    overline = false;
     win.reset();
     result.clear();
     ending.clear();
@@ -22,7 +23,9 @@ void Game::reopen() {
 void Game::play(int x, int y) {
     const int player = referee.toMove();
     referee.place(x, y, player);
-    win = referee.winningRun(rule);
+    win                = referee.winningRun(rule);
+    const auto longRun = referee.winningRun(0);
+    overline           = !win && longRun && longRun->length > 5;
     if (win) {
         over          = true;
         result        = player == 0 ? "B+" : "W+";
@@ -60,20 +63,19 @@ GameRecord Game::record() const {
     return {names[0], names[1], rule, result, ending, referee.moves()};
 }
 
-std::string depthText(std::string_view message) {
-    int depth, score, ms;
-    const std::string text(message);
-    if (std::sscanf(text.c_str(), "pv level %d, best %d, time %d", &depth, &score, &ms) == 3)
-        return "depth " + std::to_string(depth) + ", score " + std::to_string(score) + ", " +
-               std::to_string(ms) + " ms";
-    return text;
-}
-
-std::string failureFileName() {
+std::string keepGame(const Game& game, const std::string& collection) {
+    if (game.referee.moves().empty()) return {};
+    if (!collection.empty()) {
+        const int error = writeSgf(collection, game.record(), SgfWrite::Append);
+        return error == 0 ? "Game saved to " + collection + "."
+                          : "Cannot write " + collection + ": " + std::strerror(error) + ".";
+    }
     const std::time_t now = std::time(nullptr);
-    char name[64];
-    std::strftime(name, sizeof name, "vorlane-%Y%m%d-%H%M%S.sgf", std::localtime(&now));
-    return name;
+    char stem[64];
+    std::strftime(stem, sizeof stem, "vorlane-%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string path = writeSgfToNewFile(stem, game.record());
+    return path.empty() ? "Cannot write " + std::string(stem) + ".sgf in this directory."
+                        : "Game saved to " + path + ".";
 }
 
 } // namespace vorlane::play

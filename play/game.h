@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "play/referee.h"
 #include "play/sgf.h"
@@ -20,8 +19,9 @@ struct Game {
     std::string names[2] = {"black", "white"};
     bool over            = false;
     std::optional<Run> win;
-    std::string result; // SGF result once over
-    std::string ending; // how it ended, one line
+    std::string result;    // SGF result once over
+    std::string ending;    // how it ended, one line
+    bool overline = false; // the last move made six or more, which win nothing under rule 1
 
     // An empty board, not over.
     void clear();
@@ -42,11 +42,11 @@ struct Game {
     void reopen();
 };
 
-// "depth 7, score 35, 412 ms" for the engine's search line, else the text.
-std::string depthText(std::string_view message);
-
-// Where a game is saved when an engine failed and no file was named: a new
-// name in the current directory.
-std::string failureFileName();
+// Keeps a game that has moves: adds it to the collection file when one was
+// named, else writes it to a new vorlane-YYYYMMDD-HHMMSS.sgf (-2, -3, ...
+// when that exists) in the current directory. The line to show ("Game saved
+// to FILE.", "Cannot write FILE: reason."); empty for a game without moves,
+// which is not saved.
+std::string keepGame(const Game& game, const std::string& collection);
 
 } // namespace vorlane::play

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     try {
         options = parseOptions(argc, argv, ::isatty(0) != 0, ::isatty(1) != 0);
     } catch (const std::invalid_argument& error) {
-        std::fprintf(stderr, "vorlane-play: %s\n\n%s", error.what(), Usage);
+        std::fprintf(stderr, "vorlane-play: %s (--help lists the options)\n", error.what());
         return 2;
     }
     if (options.help) {

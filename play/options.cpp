@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include "play/engine_process.h"
+#include "play/thinking_time.h"
 
 namespace vorlane::play {
 
 const char* const Usage =
     "usage: vorlane-play [--human black|white|none] [--engine CMD] [--rule 0|1]\n"
-    "                    [--time MS] [--margin MS] [--save FILE]\n"
+    "                    [--level N | --time MS] [--margin MS] [--save FILE]\n"
     "       vorlane-play --version\n"
     "\n"
     "Plays gomoku against the engine in the terminal, or, with --human none (the\n"
@@ -20,10 +21,17 @@ const char* const Usage =
     "  --human   your colour (black moves first; default black on a terminal)\n"
     "  --engine  the engine's command line (default: pbrain-vorlane beside this program)\n"
     "  --rule    0: five or more in a row win (default); 1: exactly five\n"
-    "  --time    the engine's time per move in ms (default 5000)\n"
-    "  --margin  how much later than that a move may come before the engine\n"
-    "            has failed, in ms (default 3000)\n"
-    "  --save    save each finished game to FILE as SGF\n";
+    "  --level   how long the engine thinks per move: 1 blitz 200 ms, 2 quick\n"
+    "            500 ms, 3 steady 1000 ms (default), 4 strong 3000 ms, 5 deep\n"
+    "            10000 ms; a number or a name\n"
+    "  --time    the engine's thinking time per move in ms, 100 or more; every\n"
+    "            move, the first included, is searched for about this long\n"
+    "  --margin  how much later than its time limit (thinking time plus the\n"
+    "            engine's reserve) a move may come before the engine has\n"
+    "            failed, in ms (default 3000)\n"
+    "  --save    add every game to FILE, an SGF collection (without it, games\n"
+    "            lost by an engine's failure or left unfinished go to new\n"
+    "            vorlane-YYYYMMDD-HHMMSS.sgf files here)\n";
 
 namespace {
 
@@ -70,7 +78,9 @@ Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsT
         else if (option == "--rule")
             options.settings.rule = numberIn(option, value, 0, 1);
         else if (option == "--time")
-            options.settings.timeMs = numberIn(option, value, 1, 3600000);
+            options.settings.thinkingMs = parseThinkingMs(value);
+        else if (option == "--level")
+            options.settings.thinkingMs = parseLevel(value);
         else if (option == "--margin")
             options.settings.marginMs = numberIn(option, value, 0, 3600000);
         else if (option == "--save")

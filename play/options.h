@@ -11,7 +11,7 @@ namespace vorlane::play {
 struct Options {
     std::vector<std::string> engine; // the engine's command: program and arguments
     Settings settings;
-    std::string save; // SGF file for finished games; empty: none
+    std::string save; // the SGF collection every game is added to; empty: none
     int human   = 0;  // the person's colour: 0 black, 1 white, -1 nobody
     bool colour = false;
     bool help   = false;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "play/board_view.h"
+#include "play/depth_line.h"
 #include "play/game.h"
 #include "play/interrupt.h"
 
@@ -28,17 +29,21 @@ int selfPlay(const Options& options) {
     }
     Game game;
     game.rule = options.settings.rule;
+    // Named by their ABOUT replies, before a failure to start is told.
     for (int p = 0; p < 2 && !game.over; ++p) {
-        if (!engines[p]->startGame(options.settings)) game.forfeit(p, engines[p]->failure());
-        game.names[p] = engines[p]->name();
+        const bool started = engines[p]->startGame(options.settings);
+        for (int q = 0; q < 2; ++q) game.names[q] = engines[q]->name();
+        if (!started) game.forfeit(p, engines[p]->failure());
     }
-    std::printf("%s (black, X) against %s (white, O), %s, %d ms a move\n", game.names[0].c_str(),
-                game.names[1].c_str(), ruleText(game.rule).c_str(), options.settings.timeMs);
+    std::printf("%s (black, X) against %s (white, O), %s, %d ms thinking a move\n",
+                game.names[0].c_str(), game.names[1].c_str(), ruleText(game.rule).c_str(),
+                options.settings.thinkingMs);
     while (!game.over && !interrupted()) {
         const int player = game.referee.toMove();
         std::string depth;
-        const auto move = engines[player]->move(game.referee, player,
-                                                [&](std::string_view m) { depth = depthText(m); });
+        const auto move = engines[player]->move(game.referee, player, [&](std::string_view m) {
+            depth = depthText(m, game.names[player]);
+        });
         if (interrupted()) break;
         if (!move) {
             game.forfeit(player, engines[player]->failure());
@@ -54,18 +59,16 @@ int selfPlay(const Options& options) {
     }
     if (interrupted()) {
         std::puts("Interrupted.");
+        const std::string saved = keepGame(game, options.save);
+        if (!saved.empty()) std::printf("Left unfinished. %s\n", saved.c_str());
+        std::fflush(stdout);
         return 130;
     }
     std::puts(game.ending.c_str());
-    const bool failed      = game.forfeited();
-    const std::string path = !options.save.empty() ? options.save
-                             : failed              ? failureFileName()
-                                                   : std::string();
-    if (!path.empty()) {
-        if (saveSgf(path, game.record()))
-            std::printf("Game saved to %s\n", path.c_str());
-        else
-            std::printf("Cannot write %s\n", path.c_str());
+    const bool failed = game.forfeited();
+    if (failed || !options.save.empty()) {
+        const std::string saved = keepGame(game, options.save);
+        if (!saved.empty()) std::puts(saved.c_str());
     }
     std::puts(game.resultLine().c_str());
     std::fflush(stdout);

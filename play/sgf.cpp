@@ -1,6 +1,9 @@
 #include "play/sgf.h"
 
-#include <fstream>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vorlane::play {
 
@@ -37,11 +40,36 @@ std::string sgfText(const GameRecord& game) {
     return text + ")\n";
 }
 
-bool saveSgf(const std::string& path, const GameRecord& game) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << sgfText(game);
-    out.close();
-    return bool(out);
+int writeSgf(const std::string& path, const GameRecord& game, SgfWrite how) {
+    const int mode = how == SgfWrite::Create      ? O_CREAT | O_EXCL
+                     : how == SgfWrite::Overwrite ? O_CREAT | O_TRUNC
+                                                  : O_CREAT | O_APPEND;
+    const int fd   = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | mode, 0644);
+    if (fd < 0) return errno;
+    const std::string text = sgfText(game);
+    std::string_view left  = text;
+    int error              = 0;
+    while (!left.empty() && error == 0) {
+        const ssize_t written = ::write(fd, left.data(), left.size());
+        if (written >= 0)
+            left.remove_prefix(size_t(written));
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+std::string writeSgfToNewFile(const std::string& stem, const GameRecord& game) {
+    for (int n = 1; n < 1000; ++n) {
+        std::string path = stem;
+        if (n > 1) path += '-' + std::to_string(n);
+        path += ".sgf";
+        const int error = writeSgf(path, game, SgfWrite::Create);
+        if (error == 0) return path;
+        if (error != EEXIST) return {};
+    }
+    return {};
 }
 
 } // namespace vorlane::play

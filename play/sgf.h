@@ -20,7 +20,17 @@ struct GameRecord {
 };
 
 std::string sgfText(const GameRecord& game);
-// Writes the record to path; false when the file cannot be written.
-bool saveSgf(const std::string& path, const GameRecord& game);
+
+enum class SgfWrite {
+    Create,    // a new file only: an existing one is left alone (EEXIST)
+    Overwrite, // replaces what is there
+    Append,    // adds the game to the file: several games make an SGF collection
+};
+// Writes the record to path; 0, or the errno of the failure.
+int writeSgf(const std::string& path, const GameRecord& game, SgfWrite how);
+// Writes the record to stem.sgf, or stem-2.sgf, stem-3.sgf, ... whichever
+// does not exist yet, so no file is ever overwritten; the name written,
+// empty when none could be.
+std::string writeSgfToNewFile(const std::string& stem, const GameRecord& game);
 
 } // namespace vorlane::play

@@ -1,13 +1,18 @@
 // The manager's side of the protocol against a scripted fake engine: the
-// lines it sends, and how each kind of bad reply ends the engine's game.
+// lines it sends, the time it gives each request, which depth lines belong
+// to a move, and how each kind of bad reply or silence ends the engine's
+// game; and against the real engine, that a short thinking time still gives
+// a searched first move.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "play/depth_line.h"
 #include "play/engine_player.h"
 
 namespace vorlane::play {
@@ -64,12 +69,13 @@ TEST(EnginePlayer, SpeaksTheProtocolAndTracksTheBoard) {
     EXPECT_FALSE(engine.failed());
 
     const std::vector<std::string> expected = {"START 20",
-                                               "INFO timeout_turn 100",
+                                               "INFO timeout_turn 4500",
                                                "INFO timeout_match 0",
                                                "INFO time_left 2147483647",
                                                "INFO rule 0",
                                                "ABOUT",
                                                "TURN 10,10",
+                                               "INFO timeout_turn 600",
                                                "RESTART",
                                                "BOARD",
                                                "10,10,1",
@@ -95,7 +101,7 @@ TEST(EnginePlayer, BadRepliesLoseWithTheirReason) {
         {"3,99999999999", "sent '3,99999999999' instead of a move"},
         {"crash", "crashed (signal 9)"},
         {"exit", "exited with status 3"},
-        {"silent", "no move within 600 ms"},
+        {"silent", "no move within 5000 ms"},
     };
     for (const Case& c : cases) {
         EnginePlayer engine(fake("-", {c.reply}));
@@ -112,8 +118,102 @@ TEST(EnginePlayer, BadRepliesLoseWithTheirReason) {
         const auto waited = Clock::now() - start;
         EXPECT_LT(waited, std::chrono::seconds(10)) << c.reply;
         if (std::string(c.reply) == "silent") {
-            EXPECT_GE(waited, std::chrono::milliseconds(600));
+            EXPECT_GE(waited, std::chrono::milliseconds(5000));
         }
+    }
+}
+
+// timeout_turn is the thinking time plus the engine's reserve: the larger
+// one on the first request after each START, the smaller one after that.
+TEST(EnginePlayer, EveryRequestGetsTheThinkingTimeAboveTheReserve) {
+    FakeLog log;
+    EnginePlayer engine(fake(log.path(), {"9,9", "8,8", "7,7", "6,6"}));
+    ASSERT_TRUE(engine.startGame({0, 300, 500}));
+    Referee referee;
+    for (int request = 0; request < 3; ++request) {
+        if (request == 2) engine.setThinkingTime(1000);
+        const auto move = engine.move(referee, referee.toMove(), nullptr);
+        ASSERT_TRUE(move) << engine.failure();
+        referee.place(move->first, move->second, referee.toMove());
+    }
+    referee.clear();
+    ASSERT_TRUE(engine.startGame({0, 300, 500}));
+    ASSERT_TRUE(engine.move(referee, 0, nullptr)) << engine.failure();
+    engine.end();
+
+    std::vector<std::string> timeouts;
+    for (const auto& line : log.lines())
+        if (line.rfind("INFO timeout_turn", 0) == 0 || line.rfind("START", 0) == 0 ||
+            line.rfind("BEGIN", 0) == 0 || line.rfind("RESTART", 0) == 0 || line == "BOARD")
+            timeouts.push_back(line);
+    const std::vector<std::string> expected = {"START 20",
+                                               "INFO timeout_turn 4700",
+                                               "BEGIN",
+                                               "INFO timeout_turn 800",
+                                               "RESTART",
+                                               "BOARD",
+                                               "INFO timeout_turn 1500",
+                                               "RESTART",
+                                               "BOARD",
+                                               "START 20",
+                                               "INFO timeout_turn 4700",
+                                               "BEGIN"};
+    EXPECT_EQ(timeouts, expected);
+}
+
+// The engine may finish its last depth after its move line; that line
+// belongs to the move before, not under the next one.
+TEST(EnginePlayer, ALateDepthLineIsNotShownWithTheNextMove) {
+    EnginePlayer engine(fake("-", {"MESSAGE pv level 1, best 0, time 1|11,11|MESSAGE pv level 2, "
+                                   "best 5, time 9",
+                                   "MESSAGE pv level 1, best 7, time 2|12,12"}));
+    ASSERT_TRUE(engine.startGame(Quick));
+    Referee referee;
+    referee.place(10, 10, 0);
+    std::vector<std::string> messages;
+    const auto sink = [&](std::string_view m) { messages.emplace_back(m); };
+    ASSERT_EQ(engine.move(referee, 1, sink), std::pair(11, 11)) << engine.failure();
+    EXPECT_EQ(messages, std::vector<std::string>{"pv level 1, best 0, time 1"});
+    referee.place(11, 11, 1);
+    referee.place(5, 5, 0);
+    // The late line is in the pipe by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    messages.clear();
+    ASSERT_EQ(engine.move(referee, 1, sink), std::pair(12, 12)) << engine.failure();
+    EXPECT_EQ(messages, std::vector<std::string>{"pv level 1, best 7, time 2"});
+}
+
+TEST(EnginePlayer, AnEngineThatNeverAnswersStartFailsInAFewSeconds) {
+    const auto start = Clock::now();
+    EnginePlayer engine({"sleep", "100"});
+    EXPECT_FALSE(engine.startGame(Quick));
+    EXPECT_EQ(engine.failure(), "no answer to START 20 within 10 s");
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, StartTimeout);
+    EXPECT_LT(waited, StartTimeout + std::chrono::seconds(5));
+}
+
+// At a thinking time far below the engine's first-move reserve, the first
+// move is still searched: depth lines come before it, and it takes about
+// the thinking time, not the fallback's 80 ms.
+TEST(EnginePlayer, TheRealEngineSearchesItsFirstMoveAtAShortThinkingTime) {
+    EnginePlayer engine({VORLANE_ENGINE_PATH});
+    ASSERT_TRUE(engine.startGame({0, 400, 5000})) << engine.failure();
+    // On an empty board the engine takes the centre at once; it searches
+    // from its first reply on.
+    Referee referee;
+    referee.place(10, 10, 0);
+    for (int request = 0; request < 2; ++request) {
+        if (request == 1) referee.place(3, 3, 0);
+        int depths      = 0;
+        const auto move = engine.move(referee, 1, [&](std::string_view m) {
+            if (parseDepthLine(m)) ++depths;
+        });
+        ASSERT_TRUE(move) << engine.failure();
+        EXPECT_GE(depths, 1) << "request " << request;
+        EXPECT_GE(engine.replyMs(), 300) << "request " << request;
+        EXPECT_LT(engine.replyMs(), 3000) << "request " << request;
+        referee.place(move->first, move->second, 1);
     }
 }
 

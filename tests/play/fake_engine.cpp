@@ -5,9 +5,12 @@
 // Appends every line it reads to the file LOG ("-": none) and answers the
 // protocol's commands plainly (START and the others with OK, ABOUT with a
 // name). Each move request (BEGIN, TURN, the end of a BOARD list) gets the
-// next REPLY: its lines separated by '|' ("MESSAGE hi|11,11"), or "crash"
+// next REPLY: its lines separated by '|' ("MESSAGE hi|11,11"), where a
+// part "sleep=MS" waits that long instead of printing ("sleep=500|9,9"), and
+// '~' stands for a blank; or "crash"
 // (killed by SIGKILL), "exit" (exit status 3), "silent" (no reply at all).
 // It exits with status 9 when a request finds no reply left.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +23,12 @@ namespace {
 
 bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
+}
+
+// A reply given on a command line split at blanks has '~' for them.
+std::string blanked(std::string text) {
+    std::replace(text.begin(), text.end(), '~', ' ');
+    return text;
 }
 
 } // namespace
@@ -36,8 +45,16 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::seconds(60));
             std::exit(0);
         }
-        for (const char c : reply) std::cout << (c == '|' ? '\n' : c);
-        std::cout << std::endl;
+        size_t from = 0;
+        while (from <= reply.size()) {
+            const size_t end       = std::min(reply.find('|', from), reply.size());
+            const std::string part = reply.substr(from, end - from);
+            from                   = end + 1;
+            if (startsWith(part, "sleep="))
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(part.c_str() + 6)));
+            else
+                std::cout << blanked(part) << std::endl;
+        }
     };
     for (std::string line; std::getline(std::cin, line);) {
         if (log) {

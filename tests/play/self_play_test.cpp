@@ -2,6 +2,7 @@
 // itself, and a game that an engine loses by a bad move.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,9 +39,9 @@ std::string fileText(const std::string& path) {
 
 TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
     const std::string sgf = testing::TempDir() + "self_play_" + std::to_string(::getpid()) + ".sgf";
-    // At 700 ms the engine's first move falls back (below its first-move
-    // reserve); the later ones are searched for 200 ms.
-    const Outcome outcome = runPlay({"--human", "none", "--time", "700", "--save", sgf});
+    std::remove(sgf.c_str()); // --save adds to the file
+    // Every move is searched for about 200 ms, the first ones included.
+    const Outcome outcome = runPlay({"--human", "none", "--time", "200", "--save", sgf});
     ASSERT_FALSE(outcome.lines.empty());
     EXPECT_EQ(outcome.status, 0);
     const std::string& last = outcome.lines.back();
@@ -81,6 +82,7 @@ TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
 
 TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
     const std::string sgf = testing::TempDir() + "failed_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str()); // --save adds to the file
     // Both engines answer 10,10: white's answer is a taken cell.
     const std::string fake = std::string(VORLANE_FAKE_ENGINE_PATH) + " - 10,10";
     const Outcome outcome  = runPlay({"--human", "none", "--engine", fake, "--save", sgf});
@@ -89,7 +91,7 @@ TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
     const std::vector<std::string> tail(outcome.lines.end() - 3, outcome.lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{
                         "White (Fake 1) failed: played 10,10, a cell already taken.",
-                        "Game saved to " + sgf, "Result: black wins"}));
+                        "Game saved to " + sgf + ".", "Result: black wins"}));
     const std::string record = fileText(sgf);
     std::remove(sgf.c_str());
     EXPECT_NE(record.find("RE[B+F]"), std::string::npos) << record;
@@ -97,9 +99,53 @@ TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
     EXPECT_NE(record.find(";B[kk])"), std::string::npos) << record;
 }
 
+// A silent engine loses after the START time limit, under the name the
+// players get, and a game without moves leaves no record.
+TEST(SelfPlay, AnEngineSilentAfterStartLoses) {
+    const std::string sgf = testing::TempDir() + "silent_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str());
+    const Outcome outcome = runPlay({"--human", "none", "--engine", "sleep 100", "--save", sgf});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{
+                                 "engine (black, X) against engine (white, O), rule 0 (five or "
+                                 "more win), 1000 ms thinking a move",
+                                 "Black (engine) failed: no answer to START 20 within 10 s.",
+                                 "Result: white wins"}));
+    EXPECT_FALSE(std::ifstream(sgf).good());
+}
+
+// Ctrl-C ends a game at once, with the shell's status, and keeps its moves.
+TEST(SelfPlay, AnInterruptKeepsTheGameSoFar) {
+    const std::string sgf = testing::TempDir() + "stopped_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str());
+    EngineProcess play({VORLANE_PLAY_PATH, "--human", "none", "--level", "1", "--save", sgf},
+                       false);
+    std::vector<std::string> lines;
+    while (auto line = play.readLine(std::chrono::seconds(30))) {
+        lines.push_back(*line);
+        if (line->rfind("Move 3:", 0) == 0) break;
+    }
+    ASSERT_EQ(lines.back().rfind("Move 3:", 0), 0u);
+    ::kill(play.pid(), SIGINT);
+    while (auto line = play.readLine(std::chrono::seconds(5))) lines.push_back(*line);
+    EXPECT_EQ(play.waitForExit(std::chrono::seconds(5)), 130);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Interrupted.");
+    EXPECT_EQ(lines.back(), "Left unfinished. Game saved to " + sgf + ".");
+    const std::string record = fileText(sgf);
+    std::remove(sgf.c_str());
+    EXPECT_NE(record.find(";B[kk];W["), std::string::npos) << record;
+}
+
 TEST(SelfPlay, BadOptionsAreRefused) {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"--rule", "2"}, {"--time", "0"}, {"--time", "5x"}, {"--human", "red"}, {"--what"}}) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--rule", "2"},
+                                                                       {"--time", "0"},
+                                                                       {"--time", "99"},
+                                                                       {"--time", "5x"},
+                                                                       {"--level", "6"},
+                                                                       {"--level", "fast"},
+                                                                       {"--human", "red"},
+                                                                       {"--what"}}) {
         const Outcome outcome = runPlay(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments[0];
     }
