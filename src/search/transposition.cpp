@@ -81,8 +81,7 @@ void save(TtEntry& e, const Fields& f) {
 
 } // namespace
 
-// Zero-filled memory from calloc is already a table of cleared entries, and
-// the system backs it only as searches write it.
+// Zero-filled memory from calloc is already a table of cleared entries.
 TranspositionTable::TranspositionTable()
     : allocation_(std::calloc(TableBytes + TableAlignment, 1)) {
     if (!allocation_) throw std::bad_alloc();
@@ -93,6 +92,12 @@ TranspositionTable::TranspositionTable()
     // Large pages where the system offers them on request: a random probe
     // into 160 MiB of small pages misses the TLB nearly every time.
     madvise(entries_, TableBytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // Backed now, in some 20 ms, rather than page by page inside the first
+    // searches, whose time it would take. Older kernels refuse; then the
+    // pages come as before.
+    madvise(entries_, TableBytes, MADV_POPULATE_WRITE);
+#endif
 #endif
 }
 

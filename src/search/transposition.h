@@ -6,8 +6,7 @@
 // read is well defined; each entry carries a check word (the key XOR a sum
 // of its own fields), so an entry of another key or a torn one is a miss.
 // The words are encoded so that all-zero bits mean the cleared entry
-// (depth -1, ply 627), and a new table is zero-filled memory that the system
-// backs only as searches write it.
+// (depth -1, ply 627), and a new table is zero-filled memory.
 #pragma once
 
 #include <cstdint>
