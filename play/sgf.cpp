@@ -107,12 +107,16 @@ class SgfReader {
         for (;;) {
             skipBlanks();
             std::string name;
+            const size_t start = at_;
             // Old files write identifiers with lower-case letters that do not count.
             while (at_ < text_.size() && std::isalpha(static_cast<unsigned char>(text_[at_]))) {
                 if (std::isupper(static_cast<unsigned char>(text_[at_]))) name += text_[at_];
                 ++at_;
             }
-            if (name.empty()) return;
+            if (name.empty()) {
+                if (at_ > start) bad("unexpected '" + std::string(1, text_[start]) + "'");
+                return;
+            }
             if (!take('[')) bad("property " + name + " without a value");
             std::vector<std::string> values{value()};
             while (take('[')) values.push_back(value());
