@@ -36,14 +36,14 @@ export function drawGraph(svg, evaluations, ply, describe, onPick) {
   const mid = HEIGHT / 2;
   const half = HEIGHT / 2 - 6;
   const count = Math.max(evaluations.length, 10);
-  const xOf = (i) => 6 + ((WIDTH - 12) * i) / count;
+  const xOf = (i) => 70 + ((WIDTH - 80) * i) / count;
   const yOf = (score) => mid - half * height(score);
   svg.append(element('rect', { x: 0, y: 0, width: WIDTH, height: mid, class: 'black-side' }));
   svg.append(element('line', { x1: 0, y1: mid, x2: WIDTH, y2: mid, class: 'axis' }));
   for (const edge of [mid - half * BAND, mid + half * BAND])
     svg.append(element('line', { x1: 0, y1: edge, x2: WIDTH, y2: edge, class: 'band' }));
-  svg.append(element('text', { x: WIDTH - 4, y: 12, class: 'label' }, 'black wins'));
-  svg.append(element('text', { x: WIDTH - 4, y: HEIGHT - 4, class: 'label' }, 'white wins'));
+  svg.append(element('text', { x: 4, y: 12, class: 'label' }, 'black wins'));
+  svg.append(element('text', { x: 4, y: HEIGHT - 4, class: 'label' }, 'white wins'));
   const points = [];
   evaluations.forEach((e, i) => { if (e) points.push([i + 1, e.score]); });
   if (points.length > 1)

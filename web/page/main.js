@@ -118,7 +118,7 @@ function render() {
   const human = state.mode === 'human';
   $('undo').disabled = state.busy || state.mode === 'engines' || moveCount() === 0;
   $('swap').disabled = state.busy || !human || state.over;
-  $('pause').disabled = state.mode !== 'engines';
+  $('pause').disabled = state.mode !== 'engines' || state.over;
   $('pause').textContent = state.paused ? 'Resume' : 'Pause';
   $('new').disabled = state.busy && state.thinking < 0;
   $('mode').value = human ? `human-${state.human}` : state.mode;
