@@ -189,10 +189,8 @@ class Session {
                                      " ms a move); Ctrl-C stops it.";
         const std::string waiting = "(what you type now is ignored)";
         draw(thinking, waiting);
-        std::string depth;
         const auto onMessage = [&](std::string_view message) {
-            depth = depthText(message, name);
-            depths_.push_back(depth);
+            depths_.push_back(depthText(message, name));
             draw(thinking, waiting);
         };
         const auto move = engine_->move(game_.referee, player, onMessage,
@@ -205,19 +203,19 @@ class Session {
         }
         if (!move) {
             engineFailed(player);
-            return;
+        } else {
+            game_.play(move->first, move->second);
+            char took[32];
+            std::snprintf(took, sizeof took, "%.0f ms", engine_->replyMs());
+            note_ = name + " played " + cellName(move->first, move->second) + " (" +
+                    std::to_string(move->first) + "," + std::to_string(move->second) + ") after " +
+                    took + "." + (game_.overline ? OverlineRemark : "");
+            if (game_.over) gameOver();
         }
-        game_.play(move->first, move->second);
-        char took[32];
-        std::snprintf(took, sizeof took, "%.0f ms", engine_->replyMs());
-        note_ = name + " played " + cellName(move->first, move->second) + " (" +
-                std::to_string(move->first) + "," + std::to_string(move->second) + ") after " +
-                took + "." + (game_.overline ? OverlineRemark : "") +
-                (unfinished.empty() ? ""
-                                    : " What you were typing while it thought was dropped: " +
-                                          printable(unfinished.substr(0, 20)) + ".") +
-                (endAfterMove_ ? " The input has ended." : "");
-        if (game_.over) gameOver();
+        if (!unfinished.empty())
+            note_ += "\nWhat you were typing while it thought was dropped: " +
+                     printable(unfinished.substr(0, 20)) + ".";
+        if (endAfterMove_) note_ += "\nThe input has ended.";
     }
 
     // While the engine thinks: a line typed is answered at once, the end of
