@@ -137,32 +137,42 @@ bool WebServer::hostAllowed(const std::string& host) const {
 void WebServer::routes() {
     httplib::Server& http = *http_;
     http.new_task_queue   = [] { return new httplib::ThreadPool(Threads); };
-    http.set_payload_max_length(MaxBodyBytes);
+    // The library refuses a larger body without reading it, which leaves the
+    // rest of the body to be read as the connection's next request; bodies
+    // up to this size are read whole, and refused here above MaxBodyBytes.
+    http.set_payload_max_length(16 * MaxBodyBytes);
     http.set_keep_alive_timeout(2);
 
+    // A refusal here comes before the body is read, so what is left of it
+    // would be read as the next request: the connection is closed instead.
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         const std::string host = req.get_header_value("Host");
         if (!hostAllowed(host)) {
             refuse(res, 421,
                    "this server answers only to its address, not to " +
                        (host.empty() ? std::string("a request without Host") : host));
+            res.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         const bool changes = req.method != "GET" && req.method != "HEAD";
         if (changes && req.has_header("Origin") &&
             req.get_header_value("Origin") != "http://" + host) {
             refuse(res, 403, "requests from another site's page are refused");
+            res.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         res.set_header("Cache-Control", "no-store");
         res.set_header("X-Content-Type-Options", "nosniff");
+        // The page loads only its own files and is framed by no other page.
+        res.set_header("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
-        if (res.status == 413)
+        if (res.status == 413) {
             refuse(res, 413, "the request body is over 64 KiB");
-        else if (res.status == 404)
+            res.set_header("Connection", "close");
+        } else if (res.status == 404)
             refuse(res, 404, "no such page");
         else
             refuse(res, res.status, "the request was refused (" + std::to_string(res.status) + ")");
@@ -170,7 +180,18 @@ void WebServer::routes() {
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res,
                                   std::exception_ptr) { refuse(res, 500, "internal error"); });
 
-    http.Post("/api/games", [this](const httplib::Request& req, httplib::Response& res) {
+    // Every state-changing request: its body within the cap first.
+    auto post = [&http](const std::string& pattern, httplib::Server::Handler handler) {
+        http.Post(pattern, [handler](const httplib::Request& req, httplib::Response& res) {
+            if (req.body.size() > MaxBodyBytes) {
+                refuse(res, 413, "the request body is over 64 KiB");
+                return;
+            }
+            handler(req, res);
+        });
+    };
+
+    post("/api/games", [this](const httplib::Request& req, httplib::Response& res) {
         const auto body = objectOf(req, res);
         if (!body) return;
         const auto setup = setupOf(*body, GameSetup{}, res);
@@ -213,7 +234,7 @@ void WebServer::routes() {
         answer(res, 200, session->state(after, ms));
     });
 
-    http.Post(GameId + "/move", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/move", [=](const httplib::Request& req, httplib::Response& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -229,13 +250,13 @@ void WebServer::routes() {
         reply(res, *session,
               session->move(*x, *y, *at < 0 ? std::nullopt : std::optional<size_t>(*at)));
     });
-    http.Post(GameId + "/undo", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/undo", [=](const httplib::Request& req, httplib::Response& res) {
         if (auto session = sessionOf(req, res)) reply(res, *session, session->undo());
     });
-    http.Post(GameId + "/swap", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/swap", [=](const httplib::Request& req, httplib::Response& res) {
         if (auto session = sessionOf(req, res)) reply(res, *session, session->swap());
     });
-    http.Post(GameId + "/new", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/new", [=](const httplib::Request& req, httplib::Response& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -251,7 +272,7 @@ void WebServer::routes() {
         const auto setup   = setupOf(*body, current, res);
         if (setup) reply(res, *session, session->newGame(*setup));
     });
-    http.Post(GameId + "/time", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/time", [=](const httplib::Request& req, httplib::Response& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -261,7 +282,7 @@ void WebServer::routes() {
             intField(*body, "thinkingMs", play::MinThinkingMs, play::MaxThinkingMs, 0, res);
         if (ms) reply(res, *session, session->setThinkingTime(*ms));
     });
-    http.Post(GameId + "/pause", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/pause", [=](const httplib::Request& req, httplib::Response& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -276,7 +297,7 @@ void WebServer::routes() {
         res.set_content(session->sgf(), "application/x-go-sgf");
         res.set_header("Content-Disposition", "attachment; filename=\"vorlane.sgf\"");
     });
-    http.Post(GameId + "/sgf", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/sgf", [=](const httplib::Request& req, httplib::Response& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         play::GameRecord record;
@@ -293,7 +314,7 @@ void WebServer::routes() {
         answer(res, 200, {{"closed", true}});
     };
     http.Delete(GameId, leave);
-    http.Post(GameId + "/leave", leave);
+    post(GameId + "/leave", leave);
 
     http.Get("/(.*)", [](const httplib::Request& req, httplib::Response& res) {
         const std::string path = req.path == "/" ? "/index.html" : req.path;

@@ -8,7 +8,8 @@ lets many clients at once, for about 20 s, load the page, poll game states,
 send bad requests, play moves, and start games beyond the limit. Prints
 requests/s, the longest answer, the 5xx answers (the limit's 503 apart) and
 the server's memory before and after; fails on any other 5xx, a request
-that got no answer, or an engine process left after the server stopped.
+that got no answer, an engine process left once every client has left its
+games, or one left after the server stopped.
 """
 import http.client
 import json
@@ -52,13 +53,15 @@ class Figures:
         self.lock = threading.Lock()
         self.requests = 0
         self.longest = 0.0
+        self.slowest = ''
         self.statuses = {}
         self.failures = []
 
     def add(self, status, seconds, what):
         with self.lock:
             self.requests += 1
-            self.longest = max(self.longest, seconds)
+            if seconds > self.longest:
+                self.longest, self.slowest = seconds, what
             self.statuses[status] = self.statuses.get(status, 0) + 1
             if status == 0 or (status >= 500 and status != 503):
                 self.failures.append(f'{what}: {status}')
@@ -137,7 +140,7 @@ def main():
     limited = figures.statuses.get(503, 0)
     other_5xx = sum(n for s, n in figures.statuses.items() if s >= 500 and s != 503)
     print(f'{CLIENTS} clients, {elapsed:.1f} s: {figures.requests} requests, '
-          f'{figures.requests / elapsed:.0f} requests/s, longest answer {figures.longest * 1000:.0f} ms')
+          f'{figures.requests / elapsed:.0f} requests/s, longest answer {figures.longest * 1000:.0f} ms ({figures.slowest})')
     print('answers by status: ' + ', '.join(f'{s}: {n}' for s, n in sorted(figures.statuses.items())))
     print(f'5xx: {other_5xx} (and {limited} 503 at the game limit); no answer: '
           f'{figures.statuses.get(0, 0)}')
@@ -145,7 +148,7 @@ def main():
           f'engines left 1 s after the clients {engines_open}, left after SIGTERM {len(left)}, exit status {code}')
     for failure in figures.failures[:10]:
         print('failed:', failure)
-    return 0 if not figures.failures and not left and code == 0 else 1
+    return 0 if not figures.failures and not engines_open and not left and code == 0 else 1
 
 
 if __name__ == '__main__':

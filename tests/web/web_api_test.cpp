@@ -247,6 +247,7 @@ TEST_F(WebApi, OnlyThisServersAddressAndOriginAreAnswered) {
     EXPECT_EQ(foreign.status, 403);
     EXPECT_EQ(foreign.body.value("error", ""), "requests from another site's page are refused");
     EXPECT_EQ(post("/api/games", "{}", {{"Origin", "null"}}).status, 403);
+    EXPECT_EQ(post("/api/games", "{}", {{"Host", "evil.example:" + port}}).status, 421);
     EXPECT_EQ(server_->games().size(), 0u);
     EXPECT_EQ(post("/api/games", R"({"mode": "free"})", {{"Origin", own}}).status, 201);
 }
@@ -258,6 +259,8 @@ TEST_F(WebApi, TheCapsHold) {
     EXPECT_EQ(tooBig.status, 413);
     EXPECT_EQ(tooBig.body.value("error", ""), "the request body is over 64 KiB");
 
+    // What is left of a refused body is never read as the next request.
+    EXPECT_EQ(post("/api/games", std::string(20 * MaxBodyBytes, ' ')).status, 413);
     EXPECT_EQ(post("/api/games", R"({"mode": "free"})").status, 201);
     EXPECT_EQ(post("/api/games", R"({"mode": "free"})").status, 201);
     const auto full = post("/api/games", R"({"mode": "free"})");
