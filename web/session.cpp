@@ -13,6 +13,8 @@ using nlohmann::json;
 
 // Thrown out of an engine's wait when the session closes, to end it at once.
 struct Closing {};
+// Thrown out of an engine's wait when a new game replaces the one it thinks for.
+struct Replaced {};
 
 constexpr size_t MaxDepthLines = 40;
 
@@ -62,7 +64,10 @@ void Session::changed() {
 }
 
 void Session::queue(Job job) {
-    jobs_.push_back(std::move(job));
+    jobs_.push_back([this, job = std::move(job), game = generation_] {
+        jobGeneration_ = game;
+        job();
+    });
     busy_ = true;
     jobReady_.notify_one();
 }
@@ -86,8 +91,16 @@ std::optional<Refusal> Session::refuseWhileBusy() const {
     return std::nullopt;
 }
 
+bool Session::stale() const {
+    return jobGeneration_ != generation_;
+}
+
 void Session::resetGame(const GameSetup& setup) {
-    setup_ = setup;
+    // What the worker does for the game before is dropped or stopped.
+    ++generation_;
+    jobs_.clear();
+    thinking_ = -1;
+    setup_    = setup;
     game_.clear();
     game_.rule = setup.rule;
     evaluations_.clear();
@@ -176,7 +189,7 @@ std::optional<Refusal> Session::move(int x, int y, std::optional<size_t> at) {
         queue([this, from, place] {
             if (!takeBackTo(from)) return;
             Lock worker(mutex_);
-            place();
+            if (!stale()) place();
         });
     }
     return std::nullopt;
@@ -209,7 +222,7 @@ std::optional<Refusal> Session::undo() {
 std::optional<Refusal> Session::newGame(const GameSetup& setup) {
     Lock lock(mutex_);
     touch();
-    if (auto refusal = refuseWhileBusy()) return refusal;
+    if (closed_) return Refusal{404, "this game has ended"};
     resetGame(setup);
     return std::nullopt;
 }
@@ -217,7 +230,7 @@ std::optional<Refusal> Session::newGame(const GameSetup& setup) {
 std::optional<Refusal> Session::load(const play::GameRecord& record) {
     Lock lock(mutex_);
     touch();
-    if (auto refusal = refuseWhileBusy()) return refusal;
+    if (closed_) return Refusal{404, "this game has ended"};
     GameSetup setup = setup_;
     setup.rule      = record.rule;
     resetGame(setup);
@@ -287,6 +300,9 @@ void Session::work() {
             job();
         } catch (const Closing&) {
             break;
+        } catch (const Replaced&) {
+            // Its engine is in the middle of a search: the next game starts anew.
+            engines_.clear();
         }
         Lock lock(mutex_);
         if (jobs_.empty()) {
@@ -320,6 +336,7 @@ void Session::startEngines() {
             } catch (const std::runtime_error& error) {
                 engines_.clear();
                 lock.lock();
+                if (stale()) return;
                 game_.forfeit(playerOf(i), std::string("cannot start: ") + error.what());
                 note_ = game_.ending;
                 changed();
@@ -331,7 +348,8 @@ void Session::startEngines() {
         const play::Settings settings{setup.rule, setup.thinkingMs, 3000};
         const bool started = engines_[i]->startGame(settings);
         lock.lock();
-        if (!closed_) game_.names[playerOf(i)] = engines_[i]->name();
+        if (stale()) return;
+        game_.names[playerOf(i)] = engines_[i]->name();
         if (!started) {
             game_.forfeit(playerOf(i), engines_[i]->failure());
             note_ = game_.ending;
@@ -341,6 +359,7 @@ void Session::startEngines() {
         lock.unlock();
     }
     lock.lock();
+    if (stale()) return;
     changed();
     continuePlay();
 }
@@ -353,6 +372,7 @@ bool Session::takeBackTo(size_t count) {
         for (size_t i = 0; i < engines_.size(); ++i)
             if (!engines_[i]->takeBack(referee)) {
                 lock.lock();
+                if (stale()) return false;
                 const int player = setup_.mode == Mode::Human ? 1 - setup_.human : int(i);
                 game_.forfeit(player, engines_[i]->failure());
                 note_ = game_.ending;
@@ -360,6 +380,7 @@ bool Session::takeBackTo(size_t count) {
                 return false;
             }
         lock.lock();
+        if (stale()) return false;
         game_.takeBack();
         evaluations_.pop_back();
         changed();
@@ -369,7 +390,7 @@ bool Session::takeBackTo(size_t count) {
 
 void Session::engineMove() {
     Lock lock(mutex_);
-    if (closed_ || game_.over) return;
+    if (closed_ || stale() || game_.over || !engineToMove()) return;
     const int player             = game_.referee.toMove();
     const play::Referee referee  = game_.referee;
     play::EnginePlayer* engine   = engineOf(player);
@@ -383,6 +404,7 @@ void Session::engineMove() {
     std::optional<Evaluation> evaluation;
     auto onMessage = [&](std::string_view message) {
         Lock l(mutex_);
+        if (stale()) return;
         json line        = {{"text", play::depthText(message, engineName)}};
         const auto depth = play::parseDepthLine(message);
         if (depth) {
@@ -400,11 +422,13 @@ void Session::engineMove() {
     auto onWait = [this] {
         Lock l(mutex_);
         if (closed_) throw Closing{};
+        if (stale()) throw Replaced{};
     };
     engine->setThinkingTime(thinkingMs);
     const auto move = engine->move(referee, player, onMessage, onWait);
 
     lock.lock();
+    if (stale()) return;
     thinking_ = -1;
     if (!move) {
         game_.forfeit(player, engine->failure());

@@ -7,8 +7,10 @@
 // raising the state's version, which wakes the requests waiting for it.
 //
 // A request that would change the game while the engine is busy is refused
-// rather than queued. close() ends the engines, one that is thinking
-// within about 100 ms, and reaps them.
+// rather than queued, except a new or loaded game, which replaces the game
+// at once: an engine thinking for the old one stops within about 100 ms and
+// a new one starts. close() ends the engines, one that is thinking within
+// about 100 ms, and reaps them.
 #pragma once
 
 #include <chrono>
@@ -94,6 +96,8 @@ class Session {
     // Queues the engine's move when it is an engine's turn and nothing stops it.
     void continuePlay();
     void resetGame(const GameSetup& setup);
+    // True while the worker runs a job queued for a game since replaced.
+    bool stale() const;
 
     // On the worker.
     void work();
@@ -117,6 +121,8 @@ class Session {
     bool closed_  = false;
     int thinking_ = -1; // the player whose engine is searching
     std::deque<Job> jobs_;
+    long generation_    = 0; // raised by each new game
+    long jobGeneration_ = 0; // the game the worker's job was queued for (set on the worker)
     std::chrono::steady_clock::time_point lastSeen_;
 
     // The worker's alone.

@@ -184,7 +184,6 @@ TEST_F(WebApi, RefusalsChangeNothing) {
     const Case whileThinking[] = {
         {"/move", R"({"x": 3, "y": 3})", 409, "the engine is thinking; wait for its move"},
         {"/undo", "", 409, "the engine is thinking; wait for its move"},
-        {"/new", "{}", 409, "the engine is thinking; wait for its move"},
     };
     for (const Case& c : whileThinking) {
         const auto answer = post("/api/games/" + id + c.path, c.body);
@@ -223,6 +222,21 @@ TEST_F(WebApi, RefusalsChangeNothing) {
         post("/api/games/0123456789abcdef0123456789abcdef/move", R"({"x":1,"y":1})");
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(get("/api/games/0123456789abcdef0123456789abcdef").status, 404);
+}
+
+TEST_F(WebApi, ANewGameReplacesOneWhoseEngineThinks) {
+    start();
+    const std::string id = create({{"mode", "human"}, {"human", 1}, {"thinkingMs", 20000}});
+    ASSERT_TRUE(eventually([&] { return state(id)["thinking"] == 0; }));
+    const auto replaced = post("/api/games/" + id + "/new", R"({"human": 0, "thinkingMs": 100})");
+    ASSERT_EQ(replaced.status, 200) << replaced.body;
+    json s = settled(id);
+    EXPECT_TRUE(s["moves"].empty()) << s;
+    EXPECT_EQ(s["human"], 0);
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    s = settled(id);
+    EXPECT_EQ(s["moves"].size(), 2u) << s;
+    EXPECT_EQ(children().size(), 1u) << "the engine that was thinking has ended";
 }
 
 TEST_F(WebApi, OnlyThisServersAddressAndOriginAreAnswered) {

@@ -120,7 +120,6 @@ function render() {
   $('swap').disabled = state.busy || !human || state.over;
   $('pause').disabled = state.mode !== 'engines' || state.over;
   $('pause').textContent = state.paused ? 'Resume' : 'Pause';
-  $('new').disabled = state.busy && state.thinking < 0;
   $('mode').value = human ? `human-${state.human}` : state.mode;
   $('rule').value = String(state.rule);
   $('time').value = String(state.thinkingMs);
