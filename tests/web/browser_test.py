@@ -204,6 +204,7 @@ class WebBoard(unittest.TestCase):
         self.assertIn('not taken', self.text('#message'))
         self.wait_for(lambda: self.stones() == 2, "the engine's reply", seconds=20)
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '[data-at="3,3"]'), [])
+        self.wait_for(lambda: not self.text('#message'), 'the note to go with the thinking')
 
 
 class FailingEngine(unittest.TestCase):

@@ -8,6 +8,7 @@ import { drawGraph, scoreText } from './graph.js';
 const $ = (id) => document.getElementById(id);
 const COLOURS = ['black', 'white'];
 const POLL_MS = 10000;
+const BUSY_NOTE = 'The engine is thinking: your click was not taken. Wait for its move.';
 
 let id = null;
 let state = null;
@@ -32,7 +33,7 @@ function mayPlay(ply) {
 async function pick(x, y) {
   if (!state) return;
   const ply = shownPly();
-  if (state.busy) return say('The engine is thinking: your click was not taken. Wait for its move.');
+  if (state.busy) return say(BUSY_NOTE);
   if (state.mode === 'engines') return say('The engines play this game: start another to play.');
   if (!mayPlay(ply)) return say(state.over && ply === moveCount() ? 'The game is over.' : "It is the engine's turn.");
   const body = { x, y };
@@ -128,6 +129,8 @@ function render() {
 
 function show(next) {
   if (state && next.version < state.version) return;
+  // The note on a refused click holds only while the engine thinks.
+  if (!next.busy && $('message').textContent === BUSY_NOTE) say('');
   state = next;
   render();
 }
