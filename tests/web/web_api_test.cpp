@@ -371,5 +371,24 @@ TEST_F(WebApi, ALongPollWaitsForTheNextVersion) {
     EXPECT_FALSE(next["moves"].empty());
 }
 
+TEST(GameTable, AGameNobodyAsksAboutEndsWithItsEngine) {
+    GameTable table({VORLANE_ENGINE_PATH}, 2, 1000ms);
+    const auto [idle, idleGame] = table.open(GameSetup{});
+    const auto [kept, keptGame] = table.open(GameSetup{});
+    ASSERT_TRUE(idleGame && keptGame);
+    ASSERT_TRUE(eventually([] { return children().size() == 2; }));
+    // One is asked about more often than the idle time, the other not at all.
+    for (int i = 0; i < 25; ++i) {
+        keptGame->state();
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(table.find(idle), nullptr);
+    EXPECT_NE(table.find(kept), nullptr);
+    EXPECT_TRUE(eventually([] { return children().size() == 1; }));
+    table.closeAll();
+    EXPECT_TRUE(children().empty());
+    EXPECT_EQ(table.open(GameSetup{}).second, nullptr) << "a closed table opens no game";
+}
+
 } // namespace
 } // namespace vorlane::web
