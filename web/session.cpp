@@ -86,8 +86,8 @@ void Session::continuePlay() {
 std::optional<Refusal> Session::refuseWhileBusy() const {
     if (closed_) return Refusal{404, "this game has ended"};
     if (busy_)
-        return Refusal{409, thinking_ >= 0 ? "the engine is thinking; wait for its move"
-                                           : "the engine is starting; wait a moment"};
+        return Refusal{409, starting_ ? "the engine is starting; wait a moment"
+                                      : "the engine is thinking; wait for its move"};
     return std::nullopt;
 }
 
@@ -100,6 +100,7 @@ void Session::resetGame(const GameSetup& setup) {
     ++generation_;
     jobs_.clear();
     thinking_ = -1;
+    starting_ = true;
     setup_    = setup;
     game_.clear();
     game_.rule = setup.rule;
@@ -140,6 +141,7 @@ nlohmann::json Session::state(long after, std::chrono::milliseconds wait) {
         {"paused", paused_},
         {"busy", busy_},
         {"thinking", thinking_},
+        {"starting", starting_},
         {"names", {game_.names[0], game_.names[1]}},
         {"moves", moves},
         {"evaluations", evaluations},
@@ -337,6 +339,7 @@ void Session::startEngines() {
                 engines_.clear();
                 lock.lock();
                 if (stale()) return;
+                starting_ = false;
                 game_.forfeit(playerOf(i), std::string("cannot start: ") + error.what());
                 note_ = game_.ending;
                 changed();
@@ -351,6 +354,7 @@ void Session::startEngines() {
         if (stale()) return;
         game_.names[playerOf(i)] = engines_[i]->name();
         if (!started) {
+            starting_ = false;
             game_.forfeit(playerOf(i), engines_[i]->failure());
             note_ = game_.ending;
             changed();
@@ -360,6 +364,7 @@ void Session::startEngines() {
     }
     lock.lock();
     if (stale()) return;
+    starting_ = false;
     changed();
     continuePlay();
 }

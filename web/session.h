@@ -115,11 +115,12 @@ class Session {
     std::vector<std::optional<Evaluation>> evaluations_; // one per move
     std::vector<nlohmann::json> depths_;                 // the current or last search's lines
     std::string note_;                                   // what happened last, one line
-    long version_ = 0;
-    bool busy_    = false; // a job is queued or running
-    bool paused_  = false;
-    bool closed_  = false;
-    int thinking_ = -1; // the player whose engine is searching
+    long version_  = 0;
+    bool busy_     = false; // a job is queued or running
+    bool paused_   = false;
+    bool closed_   = false;
+    int thinking_  = -1;   // the player whose engine is searching
+    bool starting_ = true; // the game's engines are not ready yet
     std::deque<Job> jobs_;
     long generation_    = 0; // raised by each new game
     long jobGeneration_ = 0; // the game the worker's job was queued for (set on the worker)

@@ -338,8 +338,9 @@ TEST_F(WebApi, LeavingEndsTheEnginesAndSoDoesStopping) {
     start();
     const std::string left = create({{"mode", "engines"}, {"thinkingMs", 2000}});
     open({{"mode", "human"}});
-    const std::string thinking = create({{"mode", "human"}, {"human", 1}, {"thinkingMs", 5000}});
-    EXPECT_TRUE(eventually([&] { return state(thinking)["thinking"] == 0; }));
+    const std::string thinking = open({{"mode", "human"}, {"thinkingMs", 20000}});
+    post("/api/games/" + thinking + "/move", R"({"x": 9, "y": 9})");
+    EXPECT_TRUE(eventually([&] { return state(thinking)["thinking"] == 1; }));
     EXPECT_TRUE(eventually([&] { return state(left)["thinking"] != -1; }));
     EXPECT_EQ(children().size(), 4u);
     // Left while both engines of the first game may be thinking.

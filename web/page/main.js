@@ -57,8 +57,11 @@ function resultWords() {
 function statusText(ply) {
   const past = ply < moveCount() ? `Move ${ply} of ${moveCount()} on view. ` : '';
   if (state.over) return `${past}${resultWords()} ${state.ending}`;
-  if (state.busy && state.thinking >= 0) return `${past}${state.names[state.thinking]} (${COLOURS[state.thinking]}) is thinking…`;
-  if (state.busy) return `${past}Starting the engine…`;
+  if (state.busy && state.starting) return `${past}Starting the engine…`;
+  if (state.busy) {
+    const p = state.thinking >= 0 ? state.thinking : moveCount() % 2;
+    return `${past}${state.names[p]} (${COLOURS[p]}) is thinking…`;
+  }
   const toMove = COLOURS[moveCount() % 2];
   if (state.mode === 'engines') return `${past}${state.paused ? 'Paused' : 'Watching'}: ${toMove} to move.`;
   if (state.mode === 'free') return `${past}${toMove[0].toUpperCase()}${toMove.slice(1)} to move.`;
