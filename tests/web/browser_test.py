@@ -55,8 +55,12 @@ class Server:
         self.url = f'http://127.0.0.1:{match.group(1)}/'
 
     def stop(self):
+        """Ends the server; its exit status, and the engines that outlived it."""
+        engines = children(self.process.pid)
         self.process.send_signal(signal.SIGTERM)
-        return self.process.wait(timeout=20)
+        code = self.process.wait(timeout=20)
+        # Once the server has gone its children would belong to init: look them up by id.
+        return code, [pid for pid in engines if os.path.exists(f'/proc/{pid}')]
 
 
 def browser(downloads):
@@ -85,9 +89,7 @@ class WebBoard(unittest.TestCase):
 
     def tearDown(self):
         self.driver.quit()
-        pid = self.server.process.pid
-        self.assertEqual(self.server.stop(), 0)
-        self.assertEqual(children(pid), [])
+        self.assertEqual(self.server.stop(), (0, []))
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def wait_for(self, condition, what, seconds=30):
@@ -222,9 +224,7 @@ class FailingEngine(unittest.TestCase):
             self.assertIn('Black wins', driver.find_element(By.ID, 'status').text)
         finally:
             driver.quit()
-            pid = server.process.pid
-            self.assertEqual(server.stop(), 0)
-            self.assertEqual(children(pid), [])
+            self.assertEqual(server.stop(), (0, []))
             shutil.rmtree(scratch, ignore_errors=True)
 
 

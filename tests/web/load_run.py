@@ -132,10 +132,12 @@ def main():
     elapsed = time.monotonic() - started
     after = resident_kib(server.pid)
     time.sleep(1)  # an engine whose game was just left may still be exiting
-    engines_open = len(children(server.pid))
+    engines = children(server.pid)
+    engines_open = len(engines)
     server.send_signal(signal.SIGTERM)
     code = server.wait(timeout=30)
-    left = children(server.pid)
+    # Once the server has gone its children would belong to init: look them up by id.
+    left = [pid for pid in engines if os.path.exists(f'/proc/{pid}')]
 
     limited = figures.statuses.get(503, 0)
     other_5xx = sum(n for s, n in figures.statuses.items() if s >= 500 and s != 503)
