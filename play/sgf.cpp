@@ -21,6 +21,11 @@ std::string value(const std::string& text) {
     return escaped;
 }
 
+// A value of the file as a message quotes it: short, whatever its length.
+std::string quoted(const std::string& value) {
+    return value.size() > 12 ? value.substr(0, 12) + "..." : value;
+}
+
 // Reads one game tree: nodes of properties, and where it branches the first
 // variation only.
 class SgfReader {
@@ -127,9 +132,10 @@ class SgfReader {
     void property(const std::string& name, const std::vector<std::string>& values) {
         const std::string& v = values.front();
         if (name == "GM" && v != "4")
-            throw std::invalid_argument("not a gomoku game: GM[" + v + "], gomoku is GM[4]");
+            throw std::invalid_argument("not a gomoku game: GM[" + quoted(v) +
+                                        "], gomoku is GM[4]");
         if (name == "SZ" && v != "20" && v != "20:20")
-            throw std::invalid_argument("board size " + v + ": only 20x20 is played here");
+            throw std::invalid_argument("board size " + quoted(v) + ": only 20x20 is played here");
         if (name == "PB") game_.black = v;
         if (name == "PW") game_.white = v;
         if (name == "RE") game_.result = v;
@@ -148,7 +154,7 @@ class SgfReader {
                                         ", out of turn");
         const int x = at.size() == 2 ? at[0] - 'a' : -1, y = at.size() == 2 ? at[1] - 'a' : -1;
         if (x < 0 || x >= Side || y < 0 || y >= Side)
-            throw std::invalid_argument(which + " [" + at + "] is off the 20x20 board");
+            throw std::invalid_argument(which + " [" + quoted(at) + "] is off the 20x20 board");
         if (!referee_.isFree(x, y))
             throw std::invalid_argument(which + " [" + at + "] is on a taken cell");
         if (referee_.lastMoveWins(game_.rule))

@@ -23,7 +23,8 @@ const std::string GameId = "/api/games/([0-9a-f]{32})";
 
 void answer(httplib::Response& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    // An engine's name or message need not be UTF-8: such bytes become U+FFFD.
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
 }
 
 void refuse(httplib::Response& res, int status, const std::string& message) {

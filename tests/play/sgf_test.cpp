@@ -124,6 +124,8 @@ TEST(SgfRead, ABadFileIsNamedInOneLine) {
         {"(;GM[4]SZ[15];B[aa])", "board size 15: only 20x20 is played here"},
         {"(;GM[4];B[jj];W[zz])", "move 2 [zz] is off the 20x20 board"},
         {"(;GM[4];B[jjj])", "move 1 [jjj] is off the 20x20 board"},
+        {"(;GM[4];B[abcdefghijklmnopqrstuvwxyz])",
+         "move 1 [abcdefghijkl...] is off the 20x20 board"},
         {"(;GM[4];B[jj];W[jj])", "move 2 [jj] is on a taken cell"},
         {"(;GM[4];B[jj];B[kk])", "move 2 is black's, out of turn"},
         {"(;GM[4];W[jj])", "move 1 is white's, out of turn"},

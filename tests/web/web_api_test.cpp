@@ -334,6 +334,17 @@ TEST_F(WebApi, AnEngineThatCrashesLosesTheGame) {
     EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
 }
 
+TEST_F(WebApi, AnEnginesBytesThatAreNoUtf8AreShownReplaced) {
+    start(fake({"MESSAGE caf\xe9 \xff|10,10"}));
+    const std::string id = open({{"mode", "human"}});
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    const auto answer = get("/api/games/" + id);
+    ASSERT_EQ(answer.status, 200);
+    ASSERT_EQ(answer.body["depths"].size(), 1u) << answer.body;
+    EXPECT_EQ(answer.body["depths"][0]["text"], "caf\uFFFD \uFFFD");
+    EXPECT_EQ(answer.body["moves"].size(), 2u);
+}
+
 TEST_F(WebApi, LeavingEndsTheEnginesAndSoDoesStopping) {
     start();
     const std::string left = create({{"mode", "engines"}, {"thinkingMs", 2000}});
