@@ -19,8 +19,8 @@ struct DepthLine {
     int depth, score, ms;
 };
 
-// The numbers of a message's text (without "MESSAGE "), or nothing for any
-// other message.
+// The numbers of a message's text (without "MESSAGE ") in exactly the
+// engine's form, or nothing for any other message.
 std::optional<DepthLine> parseDepthLine(std::string_view message);
 
 // The score as a person reads it, from the named engine's side: "+35",

@@ -215,12 +215,25 @@ bool EnginePlayer::takeBack(const Referee& referee) {
     return expectOk("TAKEBACK " + xy(moves.back().x, moves.back().y), ReplyTimeout);
 }
 
-void EnginePlayer::end() {
+bool EnginePlayer::restart() {
+    if (!expectOk("RESTART", ReplyTimeout)) return false;
+    known_ = 0;
+    return true;
+}
+
+bool EnginePlayer::setRule(int rule) {
+    settings_.rule = rule;
+    if (failed() || !process_.send("INFO rule " + std::to_string(rule)))
+        return fail("stopped reading its input");
+    return ask("ABOUT", ReplyTimeout).has_value();
+}
+
+std::optional<int> EnginePlayer::end() {
     ended_ = true;
     // A failed engine may not read any more; the process's destructor kills it.
-    if (failed() || !process_.send("END")) return;
+    if (failed() || !process_.send("END")) return std::nullopt;
     process_.closeInput();
-    process_.waitForExit(interrupted() ? milliseconds(300) : milliseconds(2000));
+    return process_.waitForExit(interrupted() ? milliseconds(300) : milliseconds(2000));
 }
 
 } // namespace vorlane::play

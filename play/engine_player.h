@@ -64,10 +64,18 @@ class EnginePlayer {
     // Call before the referee takes back its last stone: the engine takes it
     // back too when it has it.
     bool takeBack(const Referee& referee);
+    // RESTART: the engine clears its board, and the next move request sends
+    // the whole game, as a manager resumes a game.
+    bool restart();
+    // A change of rule in the middle of a game; returns once the engine has
+    // built the rule's tables (its ABOUT reply comes after them).
+    bool setRule(int rule);
     // Sends END and waits briefly for the engine to exit (2 s, or 300 ms
     // after an interrupt, which a person expects to act at once); the
-    // destructor kills it after that.
-    void end();
+    // destructor kills it after that. The exit status, as
+    // EngineProcess::waitForExit gives it; nothing when the engine had
+    // failed or did not exit in time.
+    std::optional<int> end();
 
     bool failed() const { return !failure_.empty(); }
     // Why the engine failed ("sent 'xyz' instead of a move").
@@ -76,6 +84,7 @@ class EnginePlayer {
     const std::string& name() const { return name_; }
     // Milliseconds from the last request to its reply.
     double replyMs() const { return process_.replyMs(); }
+    pid_t pid() const { return process_.pid(); }
 
   private:
     bool fail(std::string reason);

@@ -55,8 +55,13 @@ EngineProcess::EngineProcess(const std::vector<std::string>& command, bool strip
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // The engine starts with no signal blocked, whatever the calling thread
+    // blocks (vorlane-web leaves its stop signals to one thread).
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
     std::vector<std::string> words = command;
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());

@@ -1,10 +1,12 @@
 // A game as an SGF record (FF[4], GM[4] for gomoku, SZ[20]) that SGF viewers
 // can replay: the players, the result, the rule and why the game ended as a
 // comment, and the moves, x as the first letter and y as the second (aa is
-// the top-left cell, 0,0).
+// the top-left cell, 0,0). Records are also read back, from this program's
+// files and others' of the same game and board.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "play/referee.h"
@@ -20,6 +22,14 @@ struct GameRecord {
 };
 
 std::string sgfText(const GameRecord& game);
+
+// The first game of an SGF text, its main line where it branches: the
+// players, the result, the rule (1 when its GC says "rule 1", else 0) and
+// moves that alternate from black, each on a free cell, none after a
+// five. Throws std::invalid_argument with one line that names what is
+// wrong: not SGF, another game or board size, a move off the board or on
+// a taken cell, a pass, setup stones.
+GameRecord readSgf(std::string_view text);
 
 enum class SgfWrite {
     Create,    // a new file only: an existing one is left alone (EEXIST)

@@ -102,10 +102,12 @@ bin=$work/tar/$top/bin
 for program in "$bin"/*; do
     dynamic=$(readelf -d "$program") || fail "${program##*/} is no Linux program"
     # Only libraries of every Debian 12 system: glibc, and libstdc++ and
-    # libgcc, which apt needs.
+    # libgcc, which apt needs; the web board also Debian's HTTP library, a
+    # package the README names.
     while read -r library; do
-        case $library in
-        libc.so.6 | libm.so.6 | libstdc++.so.6 | libgcc_s.so.1) ;;
+        case ${program##*/}:$library in
+        *:libc.so.6 | *:libm.so.6 | *:libstdc++.so.6 | *:libgcc_s.so.1) ;;
+        vorlane-web:libcpp-httplib.so.0.11) ;;
         *) fail "${program##*/} needs $library" ;;
         esac
     done < <(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")
@@ -114,8 +116,10 @@ linux_about=$(cd "$work" && engine_answers "$bin/pbrain-vorlane")
 [ "$linux_about" = "$windows_about" ] ||
     fail "ABOUT differs: '$linux_about' on Linux, '$windows_about' on Windows"
 echo "ABOUT: $linux_about"
-[ "$("$bin/vorlane-play" --version)" = "vorlane-play $version" ] ||
-    fail "vorlane-play --version does not say $version"
+for program in vorlane-play vorlane-web; do
+    [ ! -e "$bin/$program" ] || [ "$("$bin/$program" --version)" = "$program $version" ] ||
+        fail "$program --version does not say $version"
+done
 game=$(cd "$work" && timeout 900 "$bin/vorlane-play" --human none --time 200 </dev/null) ||
     fail "vorlane-play --human none --time 200: exit status $?"
 result=$(tail -n 1 <<<"$game")

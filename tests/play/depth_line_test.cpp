@@ -13,7 +13,8 @@ TEST(DepthLine, OnlyTheDepthLineFormIsRead) {
     EXPECT_EQ(line->score, -35);
     EXPECT_EQ(line->ms, 412);
     for (const char* other : {"47", "pv level 7, best -35", "pv level 7, best x, time 4",
-                              "pv level 7, best 1, time 4 more", ""})
+                              "pv level 7, best 1, time 4 more", "pv level 7, best +35, time 4",
+                              " pv level 7, best 1, time 4", "pv level -7, best 1, time 4", ""})
         EXPECT_FALSE(parseDepthLine(other)) << other;
 }
 

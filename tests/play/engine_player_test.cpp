@@ -86,6 +86,30 @@ TEST(EnginePlayer, SpeaksTheProtocolAndTracksTheBoard) {
     EXPECT_EQ(log.lines(), expected);
 }
 
+TEST(EnginePlayer, ResumesAfterRestartAndChangesRule) {
+    FakeLog log;
+    EnginePlayer engine(fake(log.path(), {"11,11", "12,12"}));
+    ASSERT_TRUE(engine.startGame(Quick));
+    Referee referee;
+    referee.place(10, 10, 0);
+    ASSERT_EQ(engine.move(referee, 1, nullptr), std::pair(11, 11)) << engine.failure();
+    referee.place(11, 11, 1);
+    referee.place(12, 10, 0);
+    // The whole game after RESTART, though the engine had all but one move.
+    ASSERT_TRUE(engine.restart());
+    ASSERT_TRUE(engine.setRule(1));
+    ASSERT_EQ(engine.move(referee, 1, nullptr), std::pair(12, 12)) << engine.failure();
+    EXPECT_EQ(engine.end(), 0);
+
+    const auto lines                        = log.lines();
+    const std::vector<std::string> expected = {
+        "TURN 10,10", "RESTART", "INFO rule 1", "ABOUT",   "INFO timeout_turn 600",
+        "BOARD",      "10,10,2", "11,11,1",     "12,10,2", "DONE",
+        "END"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - long(expected.size()), lines.end()), expected);
+}
+
 TEST(EnginePlayer, BadRepliesLoseWithTheirReason) {
     struct Case {
         const char* reply;

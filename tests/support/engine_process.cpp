@@ -1,5 +1,7 @@
 #include "engine_process.h"
 
+#include "play/depth_line.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -25,9 +27,6 @@ const char* otherEngine() {
 EngineProcess::EngineProcess(const char* path)
     : process_(otherEngine() ? play::commandWords(otherEngine()) : std::vector<std::string>{path},
                otherEngine() != nullptr) {}
-
-EngineProcess::EngineProcess(std::string_view command)
-    : process_(play::commandWords(command), true) {}
 
 std::optional<std::string> EngineProcess::readReply(std::chrono::milliseconds timeout) {
     const auto until = Clock::now() + timeout;
@@ -85,27 +84,11 @@ std::string boardCommand(std::string_view stones, std::string_view closing) {
 }
 
 std::optional<std::pair<int, int>> depthLineOf(std::string_view line) {
-    // Reads a decimal number (with a '-' where allowed) at the front of text.
-    auto number = [&line](bool signedNumber) -> std::optional<int> {
-        size_t i                = signedNumber && !line.empty() && line[0] == '-' ? 1 : 0;
-        const size_t digitsFrom = i;
-        while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
-        if (i == digitsFrom || i - digitsFrom > 9) return std::nullopt;
-        const int value = std::stoi(std::string(line.substr(0, i)));
-        line.remove_prefix(i);
-        return value;
-    };
-    auto literal = [&line](std::string_view text) {
-        if (line.substr(0, text.size()) != text) return false;
-        line.remove_prefix(text.size());
-        return true;
-    };
-    if (!literal("MESSAGE pv level ")) return std::nullopt;
-    const auto level = number(false);
-    if (!level || !literal(", best ")) return std::nullopt;
-    const auto best = number(true);
-    if (!best || !literal(", time ") || !number(false) || !line.empty()) return std::nullopt;
-    return std::pair{*level, *best};
+    constexpr std::string_view prefix = "MESSAGE ";
+    if (line.substr(0, prefix.size()) != prefix) return std::nullopt;
+    const auto depth = play::parseDepthLine(line.substr(prefix.size()));
+    if (!depth) return std::nullopt;
+    return std::pair{depth->depth, depth->score};
 }
 
 } // namespace vorlane::test

@@ -28,9 +28,6 @@ class EngineProcess {
   public:
     // Starts the engine at path (the built pbrain-vorlane by default).
     explicit EngineProcess(const char* path = VORLANE_ENGINE_PATH);
-    // Starts the engine of a command line ("wine64 pbrain-vorlane.exe"),
-    // whatever VORLANE_ENGINE_COMMAND says.
-    explicit EngineProcess(std::string_view command);
 
     // Writes text and a line feed. False when the engine no longer reads.
     bool send(std::string_view line) { return process_.send(line); }

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""The web board in a real browser: headless Chromium driven over WebDriver
+against a running vorlane-web, through the page as a person uses it.
+
+    browser_test.py VORLANE_WEB ENGINE FAKE_ENGINE ARTIFACT_DIR
+
+Starts vorlane-web on a free loopback port, plays, undoes, changes the
+rule, watches an engine game to its end, steps through the moves, downloads
+and loads SGF files, and checks that no engine process is left afterwards.
+Saves screenshots into ARTIFACT_DIR.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+WEB, ENGINE, FAKE, ARTIFACTS = sys.argv[1:5]
+del sys.argv[1:5]
+
+
+def children(pid):
+    """The process ids whose parent is pid."""
+    found = []
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                with open(f'/proc/{entry}/stat') as stat:
+                    fields = stat.read().rsplit(')', 1)[1].split()
+                if int(fields[1]) == pid:
+                    found.append(int(entry))
+            except (OSError, IndexError):
+                pass
+    return found
+
+
+class Server:
+    def __init__(self, *options):
+        self.process = subprocess.Popen([WEB, '--port', '0', *options], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        match = re.search(r'http://127\.0\.0\.1:(\d+)/', line)
+        if not match:
+            raise RuntimeError(f'vorlane-web said {line!r}')
+        self.url = f'http://127.0.0.1:{match.group(1)}/'
+
+    def stop(self):
+        """Ends the server; its exit status, and the engines that outlived it."""
+        engines = children(self.process.pid)
+        self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(timeout=20)
+        # Once the server has gone its children would belong to init: look them up by id.
+        return code, [pid for pid in engines if os.path.exists(f'/proc/{pid}')]
+
+
+def browser(downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                 '--disable-background-networking', '--disable-component-update',
+                 '--disable-sync', '--no-first-run', '--no-proxy-server',
+                 '--window-size=1280,1200', f'--user-data-dir={downloads}/profile'):
+        options.add_argument(flag)
+    options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                              'download.prompt_for_download': False})
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver.execute_cdp_cmd('Page.setDownloadBehavior',
+                           {'behavior': 'allow', 'downloadPath': downloads})
+    return driver
+
+
+class WebBoard(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix='vorlane-web-test-')
+        self.server = Server('--engine', ENGINE)
+        self.driver = browser(self.scratch)
+        self.driver.get(self.server.url)
+        self.wait_for(lambda: 'Your move' in self.status(), 'the first game to start')
+
+    def tearDown(self):
+        self.driver.quit()
+        self.assertEqual(self.server.stop(), (0, []))
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def wait_for(self, condition, what, seconds=30):
+        try:
+            WebDriverWait(self.driver, seconds, poll_frequency=0.1).until(lambda _: condition())
+        except Exception:
+            self.fail(f'waited {seconds} s for {what}; status: {self.status()!r}, '
+                      f'message: {self.text("#message")!r}')
+
+    def text(self, selector):
+        return self.driver.find_element(By.CSS_SELECTOR, selector).text
+
+    def status(self):
+        return self.text('#status')
+
+    def stones(self, color=None):
+        selector = f'#board [data-color="{color}"]' if color else '#board [data-color]'
+        return len(self.driver.find_elements(By.CSS_SELECTOR, selector))
+
+    def click_cell(self, x, y):
+        self.driver.find_element(By.CSS_SELECTOR, f'[data-cell="{x},{y}"]').click()
+
+    def choose(self, select, value):
+        self.driver.execute_script(
+            'const s = document.querySelector(arguments[0]); s.value = arguments[1];'
+            's.dispatchEvent(new Event("change"));', select, value)
+
+    def screenshot(self, name):
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        path = os.path.join(ARTIFACTS, name)
+        self.driver.save_screenshot(path)
+        return path
+
+    def test_play_undo_and_rule(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones('white') == 1, "the engine's reply")
+        self.assertEqual(self.stones('black'), 1)
+        self.assertIn('Your move', self.status())
+        self.assertTrue(self.text('#depths'), 'the depth lines are shown')
+        # A click on a taken point changes nothing.
+        self.click_cell(9, 9)
+        self.assertEqual(self.stones(), 2)
+        self.driver.find_element(By.ID, 'undo').click()
+        self.wait_for(lambda: self.stones() == 0, 'the undo')
+        self.choose('#rule', '1')
+        self.wait_for(lambda: 'Your move' in self.status(), 'the new game under rule 1')
+        self.assertEqual(self.driver.find_element(By.ID, 'rule').get_attribute('value'), '1')
+        self.assertEqual(self.stones(), 0)
+
+    def test_engine_game_to_its_end_steps_and_sgf(self):
+        self.choose('#time', '200')
+        self.choose('#mode', 'engines')
+        self.wait_for(lambda: self.driver.find_elements(By.CSS_SELECTOR, '#status.over'),
+                      'the engine game to end', seconds=240)
+        total = self.stones()
+        self.assertGreaterEqual(total, 9)
+        self.assertRegex(self.status(), r'(Black|White) wins\.|Draw\.')
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board .win')), 5)
+        self.screenshot('web-finished-game.png')
+
+        # Step back through the moves: keys, then a click in the list.
+        body = self.driver.find_element(By.TAG_NAME, 'body')
+        body.send_keys(Keys.ARROW_LEFT)
+        self.assertEqual(self.stones(), total - 1)
+        body.send_keys(Keys.HOME)
+        self.assertEqual(self.stones(), 0)
+        body.send_keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
+        self.assertEqual(self.stones(), 2)
+        self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="5"]').click()
+        self.assertEqual(self.stones(), 5)
+        body.send_keys(Keys.END)
+        self.assertEqual(self.stones(), total)
+
+        # Download, then load the file back into a free board.
+        self.driver.find_element(By.ID, 'download').click()
+        self.wait_for(lambda: [f for f in os.listdir(self.scratch) if f.endswith('.sgf')],
+                      'the download')
+        name = [f for f in os.listdir(self.scratch) if f.endswith('.sgf')][0]
+        path = os.path.join(self.scratch, name)
+        with open(path) as sgf:
+            text = sgf.read()
+        self.assertIn('GM[4]', text)
+        self.assertIn('SZ[20]', text)
+        self.assertEqual(len(re.findall(r';[BW]\[[a-t]{2}\]', text)), total)
+        self.choose('#mode', 'free')
+        self.wait_for(lambda: self.stones() == 0, 'the free board')
+        self.driver.find_element(By.ID, 'load').send_keys(path)
+        self.wait_for(lambda: self.stones() == total, 'the loaded game')
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board .win')), 5)
+
+    def test_broken_sgf_is_named_and_changes_nothing(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        cases = [('notes.sgf', 'hello', 'not an SGF file'),
+                 ('go.sgf', '(;GM[1]SZ[19];B[aa])', 'not a gomoku game'),
+                 ('off.sgf', '(;GM[4]SZ[20];B[jj];W[zz])', 'move 2 [zz] is off the 20x20 board'),
+                 ('taken.sgf', '(;GM[4]SZ[20];B[jj];W[jj])', 'move 2 [jj] is on a taken cell')]
+        for name, text, message in cases:
+            path = os.path.join(self.scratch, name)
+            with open(path, 'w') as sgf:
+                sgf.write(text)
+            self.driver.find_element(By.ID, 'load').send_keys(path)
+            self.wait_for(lambda: message in self.text('#message'), f'the message for {name}')
+            self.assertIn(name, self.text('#message'))
+            self.assertEqual(self.stones(), 2, name)
+
+    def test_engine_thinking_blocks_clicks(self):
+        self.choose('#time', '3000')
+        self.wait_for(lambda: self.driver.find_element(By.ID, 'time').get_attribute('value') == '3000',
+                      'the time')
+        self.click_cell(9, 9)
+        self.wait_for(lambda: 'is thinking' in self.status(), 'the thinking state')
+        self.click_cell(3, 3)
+        self.assertIn('not taken', self.text('#message'))
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply", seconds=20)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '[data-at="3,3"]'), [])
+        self.wait_for(lambda: not self.text('#message'), 'the note to go with the thinking')
+
+
+class FailingEngine(unittest.TestCase):
+    def test_a_crashed_engine_loses_plainly(self):
+        scratch = tempfile.mkdtemp(prefix='vorlane-web-test-')
+        server = Server('--engine', f'{FAKE} - crash')
+        driver = browser(scratch)
+        try:
+            driver.get(server.url)
+            WebDriverWait(driver, 30).until(
+                lambda d: 'Your move' in d.find_element(By.ID, 'status').text)
+            driver.find_element(By.CSS_SELECTOR, '[data-cell="9,9"]').click()
+            WebDriverWait(driver, 30).until(
+                lambda d: 'failed' in d.find_element(By.ID, 'status').text)
+            self.assertIn('Black wins', driver.find_element(By.ID, 'status').text)
+        finally:
+            driver.quit()
+            self.assertEqual(server.stop(), (0, []))
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -1,0 +1,406 @@
+// vorlane-web's API in-process, through a real HTTP client on loopback:
+// each endpoint's main path against the engine, every refusal (which must
+// change nothing), the Host and Origin checks, the caps, an engine that
+// fails mid-game, and that no engine process outlives a game or the server.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "web/server.h"
+
+namespace vorlane::web {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+// The processes whose parent is this test: the engines.
+std::vector<int> children() {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        char state;
+        int parent = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            parent == ::getpid() && state != 'Z')
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Waits up to 30 s for what; false when it never came.
+bool eventually(const std::function<bool()>& what) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (what()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return what();
+}
+
+class WebApi : public testing::Test {
+  protected:
+    // A server with the given engine command, on a free loopback port.
+    void start(std::vector<std::string> engine = {VORLANE_ENGINE_PATH}, size_t maxGames = 4) {
+        ServerOptions options;
+        options.port     = 0;
+        options.engine   = std::move(engine);
+        options.maxGames = maxGames;
+        server_          = std::make_unique<WebServer>(options);
+        port_            = server_->bind();
+        thread_          = std::thread([this] { server_->run(); });
+        client_          = std::make_unique<httplib::Client>("127.0.0.1", port_);
+        client_->set_read_timeout(30, 0);
+    }
+    void TearDown() override {
+        if (server_) server_->stop();
+        if (thread_.joinable()) thread_.join();
+        server_.reset();
+        EXPECT_TRUE(children().empty()) << "an engine process outlived the server";
+    }
+
+    static std::vector<std::string> fake(std::vector<std::string> replies) {
+        replies.insert(replies.begin(), {VORLANE_FAKE_ENGINE_PATH, "-"});
+        return replies;
+    }
+
+    struct Answer {
+        int status;
+        json body;
+    };
+    Answer post(const std::string& path, const std::string& body,
+                const httplib::Headers& headers = {}) {
+        const auto res = client_->Post(path.c_str(), headers, body, "application/json");
+        if (!res) return {0, {}};
+        return {res->status, json::parse(res->body, nullptr, false)};
+    }
+    Answer get(const std::string& path, const httplib::Headers& headers = {}) {
+        const auto res = client_->Get(path.c_str(), headers);
+        if (!res) return {0, {}};
+        return {res->status, json::parse(res->body, nullptr, false)};
+    }
+
+    std::string create(const json& setup) {
+        const Answer created = post("/api/games", setup.dump());
+        EXPECT_EQ(created.status, 201) << created.body;
+        return created.body.value("id", "");
+    }
+    // A new game, once its engines are ready.
+    std::string open(const json& setup) {
+        const std::string id = create(setup);
+        EXPECT_TRUE(eventually([&] { return !state(id)["busy"].get<bool>(); }));
+        return id;
+    }
+    json state(const std::string& id) { return get("/api/games/" + id).body; }
+    json settled(const std::string& id) {
+        eventually([&] { return !state(id)["busy"].get<bool>(); });
+        return state(id);
+    }
+
+    std::unique_ptr<WebServer> server_;
+    std::thread thread_;
+    std::unique_ptr<httplib::Client> client_;
+    int port_ = 0;
+};
+
+TEST_F(WebApi, APersonPlaysTheEngineAndTakesBack) {
+    start();
+    const std::string id = open({{"mode", "human"}, {"thinkingMs", 100}});
+    const auto moved     = post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})");
+    ASSERT_EQ(moved.status, 200) << moved.body;
+    json s = settled(id);
+    ASSERT_EQ(s["moves"].size(), 2u) << s;
+    EXPECT_EQ(s["moves"][0], json({9, 9}));
+    EXPECT_TRUE(s["evaluations"][0].is_null());
+    EXPECT_TRUE(s["evaluations"][1].contains("score")) << s;
+    EXPECT_FALSE(s["depths"].empty());
+    EXPECT_EQ(s["names"][1], "Vorlane 1.0");
+
+    ASSERT_EQ(post("/api/games/" + id + "/undo", "").status, 200);
+    s = settled(id);
+    EXPECT_TRUE(s["moves"].empty()) << s;
+
+    // Playing on from an earlier position takes back to it first.
+    post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})");
+    settled(id);
+    post("/api/games/" + id + "/move", R"({"x": 3, "y": 3})");
+    s = settled(id);
+    ASSERT_EQ(s["moves"].size(), 4u);
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 4, "y": 4, "at": 2})").status, 200);
+    s = settled(id);
+    ASSERT_EQ(s["moves"].size(), 4u) << s;
+    EXPECT_EQ(s["moves"][2], json({4, 4}));
+}
+
+TEST_F(WebApi, SwapAndAnEngineGameWithPause) {
+    start();
+    std::string id = open({{"mode", "human"}, {"thinkingMs", 100}});
+    ASSERT_EQ(post("/api/games/" + id + "/swap", "").status, 200);
+    json s = settled(id);
+    EXPECT_EQ(s["human"], 1);
+    EXPECT_EQ(s["moves"].size(), 1u) << "the engine took over black and moved";
+
+    ASSERT_EQ(
+        post("/api/games/" + id + "/new", R"({"mode": "engines", "thinkingMs": 100, "rule": 1})")
+            .status,
+        200);
+    ASSERT_TRUE(eventually([&] { return state(id)["moves"].size() >= 4; }));
+    ASSERT_EQ(post("/api/games/" + id + "/pause", R"({"paused": true})").status, 200);
+    s              = settled(id);
+    const size_t n = s["moves"].size();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(state(id)["moves"].size(), n) << "no move while paused";
+    EXPECT_EQ(s["rule"], 1);
+    ASSERT_EQ(post("/api/games/" + id + "/pause", R"({"paused": false})").status, 200);
+    EXPECT_TRUE(eventually([&] { return state(id)["moves"].size() > n; }));
+}
+
+TEST_F(WebApi, RefusalsChangeNothing) {
+    start(fake({"sleep=1500|10,10", "11,11"}));
+    const std::string id = open({{"mode", "human"}});
+    post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})");
+    // The engine is now thinking for 1.5 s.
+    struct Case {
+        const char* path;
+        const char* body;
+        int status;
+        const char* error;
+    };
+    const Case whileThinking[] = {
+        {"/move", R"({"x": 3, "y": 3})", 409, "the engine is thinking; wait for its move"},
+        {"/undo", "", 409, "the engine is thinking; wait for its move"},
+    };
+    for (const Case& c : whileThinking) {
+        const auto answer = post("/api/games/" + id + c.path, c.body);
+        EXPECT_EQ(answer.status, c.status) << c.path;
+        EXPECT_EQ(answer.body.value("error", ""), c.error) << c.path;
+    }
+    const json before = settled(id);
+    ASSERT_EQ(before["moves"].size(), 2u);
+    const Case refused[] = {
+        {"/move", "{x: 1}", 400, "the request body is not a JSON object"},
+        {"/move", "[1, 2]", 400, "the request body is not a JSON object"},
+        {"/move", R"({"x": 3})", 400, "a move needs x and y"},
+        {"/move", R"({"x": "3", "y": 3})", 400, "x must be a whole number from -1000 to 1000"},
+        {"/move", R"({"x": 20, "y": 3})", 400, "20,3 is off the board"},
+        {"/move", R"({"x": -1, "y": 3})", 400, "-1,3 is off the board"},
+        {"/move", R"({"x": 10, "y": 10})", 409, "K10 is taken"},
+        {"/move", R"({"x": 3, "y": 3, "at": 1})", 409, "it is the engine's turn"},
+        {"/move", R"({"x": 3, "y": 3, "at": 7})", 400, "there is no position after move 2"},
+        {"/pause", R"({"paused": true})", 409, "only engine against engine pauses"},
+        {"/time", R"({"thinkingMs": 50})", 400,
+         "thinkingMs must be a whole number from 100 to 3600000"},
+        {"/new", R"({"mode": "chess"})", 400, "mode must be human, engines or free"},
+        {"/new", R"({"rule": 2})", 400, "rule must be a whole number from 0 to 1"},
+        {"/sgf", "(;GM[1]SZ[19];B[aa])", 400, "not a gomoku game: GM[1], gomoku is GM[4]"},
+    };
+    for (const Case& c : refused) {
+        const auto answer = post("/api/games/" + id + c.path, c.body);
+        EXPECT_EQ(answer.status, c.status) << c.path << " " << c.body;
+        EXPECT_EQ(answer.body.value("error", ""), c.error) << c.path << " " << c.body;
+    }
+    json after       = state(id);
+    after["version"] = before["version"];
+    EXPECT_EQ(after, before);
+
+    const auto unknown =
+        post("/api/games/0123456789abcdef0123456789abcdef/move", R"({"x":1,"y":1})");
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(get("/api/games/0123456789abcdef0123456789abcdef").status, 404);
+}
+
+TEST_F(WebApi, ANewGameReplacesOneWhoseEngineThinks) {
+    start();
+    const std::string id = create({{"mode", "human"}, {"human", 1}, {"thinkingMs", 20000}});
+    ASSERT_TRUE(eventually([&] { return state(id)["thinking"] == 0; }));
+    const auto replaced = post("/api/games/" + id + "/new", R"({"human": 0, "thinkingMs": 100})");
+    ASSERT_EQ(replaced.status, 200) << replaced.body;
+    json s = settled(id);
+    EXPECT_TRUE(s["moves"].empty()) << s;
+    EXPECT_EQ(s["human"], 0);
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    s = settled(id);
+    EXPECT_EQ(s["moves"].size(), 2u) << s;
+    EXPECT_EQ(children().size(), 1u) << "the engine that was thinking has ended";
+}
+
+TEST_F(WebApi, OnlyThisServersAddressAndOriginAreAnswered) {
+    start(fake({}));
+    const std::string port = std::to_string(port_);
+    struct Case {
+        const char* host;
+        int status;
+    };
+    const Case hosts[] = {
+        {"127.0.0.1", 200},    {"localhost", 200},        {"[::1]", 200},
+        {"evil.example", 421}, {"127.0.0.1.nip.io", 421}, {"vorlane.local", 421},
+    };
+    for (const Case& c : hosts) {
+        const auto answer = get("/", {{"Host", std::string(c.host) + ":" + port}});
+        EXPECT_EQ(answer.status, c.status) << c.host;
+    }
+    EXPECT_EQ(get("/", {{"Host", "127.0.0.1:1"}}).status, 421) << "another port";
+
+    const std::string own = "http://127.0.0.1:" + port;
+    const auto foreign    = post("/api/games", "{}", {{"Origin", "http://evil.example"}});
+    EXPECT_EQ(foreign.status, 403);
+    EXPECT_EQ(foreign.body.value("error", ""), "requests from another site's page are refused");
+    EXPECT_EQ(post("/api/games", "{}", {{"Origin", "null"}}).status, 403);
+    EXPECT_EQ(post("/api/games", "{}", {{"Host", "evil.example:" + port}}).status, 421);
+    EXPECT_EQ(server_->games().size(), 0u);
+    EXPECT_EQ(post("/api/games", R"({"mode": "free"})", {{"Origin", own}}).status, 201);
+}
+
+TEST_F(WebApi, TheCapsHold) {
+    start(fake({}), 2);
+    const std::string big(MaxBodyBytes + 1, ' ');
+    const auto tooBig = post("/api/games", big);
+    EXPECT_EQ(tooBig.status, 413);
+    EXPECT_EQ(tooBig.body.value("error", ""), "the request body is over 64 KiB");
+
+    // What is left of a refused body is never read as the next request.
+    EXPECT_EQ(post("/api/games", std::string(20 * MaxBodyBytes, ' ')).status, 413);
+    EXPECT_EQ(post("/api/games", R"({"mode": "free"})").status, 201);
+    EXPECT_EQ(post("/api/games", R"({"mode": "free"})").status, 201);
+    const auto full = post("/api/games", R"({"mode": "free"})");
+    EXPECT_EQ(full.status, 503);
+    EXPECT_EQ(full.body.value("error", ""),
+              "all 2 games are in use; close another tab's game or try later");
+}
+
+TEST_F(WebApi, OnlyTheEmbeddedFilesAreServed) {
+    start(fake({}));
+    const auto page = client_->Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<svg id=\"board\""), std::string::npos);
+    const auto script = client_->Get("/main.js");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+    for (const char* path : {"/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/CMakeLists.txt",
+                             "/page/main.js", "/main.js/", "/api/games"}) {
+        const auto answer = client_->Get(path);
+        ASSERT_TRUE(answer) << path;
+        EXPECT_EQ(answer->status, 404) << path;
+        EXPECT_EQ(json::parse(answer->body, nullptr, false).value("error", ""), "no such page")
+            << path;
+    }
+}
+
+TEST_F(WebApi, SgfGoesOutAndComesBack) {
+    start();
+    const std::string id = open({{"mode", "free"}});
+    for (const char* move : {R"({"x": 9, "y": 9})", R"({"x": 10, "y": 9})", R"({"x": 9, "y": 10})"})
+        ASSERT_EQ(post("/api/games/" + id + "/move", move).status, 200);
+    const auto sgf = client_->Get(("/api/games/" + id + "/sgf").c_str());
+    ASSERT_TRUE(sgf);
+    EXPECT_NE(sgf->body.find("GM[4]"), std::string::npos);
+    EXPECT_NE(sgf->body.find(";B[jj];W[kj];B[jk]"), std::string::npos) << sgf->body;
+
+    const std::string other = open({{"mode", "human"}, {"thinkingMs", 100}, {"human", 1}});
+    ASSERT_EQ(post("/api/games/" + other + "/sgf", sgf->body).status, 200);
+    // White to move after three stones: the person's turn, so the engine waits.
+    const json s = settled(other);
+    EXPECT_EQ(s["moves"], json({{9, 9}, {10, 9}, {9, 10}}));
+    ASSERT_EQ(post("/api/games/" + other + "/move", R"({"x": 0, "y": 0})").status, 200);
+    EXPECT_EQ(settled(other)["moves"].size(), 5u) << "the engine plays on from the loaded game";
+}
+
+TEST_F(WebApi, AnEngineThatCrashesLosesTheGame) {
+    start(fake({"crash"}));
+    const std::string id = open({{"mode", "human"}});
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    const json s = settled(id);
+    EXPECT_TRUE(s["over"].get<bool>());
+    EXPECT_EQ(s["result"], "B+F");
+    EXPECT_NE(s["ending"].get<std::string>().find("crashed"), std::string::npos) << s;
+    EXPECT_EQ(post("/api/games/" + id + "/move", R"({"x": 3, "y": 3})").status, 409);
+    // A new game starts a new engine.
+    EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
+}
+
+TEST_F(WebApi, AnEnginesBytesThatAreNoUtf8AreShownReplaced) {
+    start(fake({"MESSAGE caf\xe9 \xff|10,10"}));
+    const std::string id = open({{"mode", "human"}});
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    const auto answer = get("/api/games/" + id);
+    ASSERT_EQ(answer.status, 200);
+    ASSERT_EQ(answer.body["depths"].size(), 1u) << answer.body;
+    EXPECT_EQ(answer.body["depths"][0]["text"], "caf\uFFFD \uFFFD");
+    EXPECT_EQ(answer.body["moves"].size(), 2u);
+}
+
+TEST_F(WebApi, LeavingEndsTheEnginesAndSoDoesStopping) {
+    start();
+    const std::string left = create({{"mode", "engines"}, {"thinkingMs", 2000}});
+    open({{"mode", "human"}});
+    const std::string thinking = open({{"mode", "human"}, {"thinkingMs", 20000}});
+    post("/api/games/" + thinking + "/move", R"({"x": 9, "y": 9})");
+    EXPECT_TRUE(eventually([&] { return state(thinking)["thinking"] == 1; }));
+    EXPECT_TRUE(eventually([&] { return state(left)["thinking"] != -1; }));
+    EXPECT_EQ(children().size(), 4u);
+    // Left while both engines of the first game may be thinking.
+    EXPECT_EQ(client_->Delete(("/api/games/" + left).c_str())->status, 200);
+    EXPECT_TRUE(eventually([] { return children().size() == 2; }));
+    EXPECT_EQ(get("/api/games/" + left).status, 404);
+    EXPECT_TRUE(state(thinking)["busy"].get<bool>());
+    // The rest, one engine in the middle of a search, end with the server.
+    const auto stopping = std::chrono::steady_clock::now();
+    server_->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
+    EXPECT_TRUE(children().empty());
+}
+
+TEST_F(WebApi, ALongPollWaitsForTheNextVersion) {
+    start();
+    const std::string id = open({{"mode", "human"}, {"thinkingMs", 300}});
+    const long version   = state(id)["version"];
+    std::thread mover([&] {
+        std::this_thread::sleep_for(100ms);
+        httplib::Client other("127.0.0.1", port_);
+        other.Post(("/api/games/" + id + "/move").c_str(), R"({"x": 9, "y": 9})",
+                   "application/json");
+    });
+    const json next =
+        get("/api/games/" + id + "?after=" + std::to_string(version) + "&wait=10000").body;
+    mover.join();
+    EXPECT_GT(next["version"].get<long>(), version);
+    EXPECT_FALSE(next["moves"].empty());
+}
+
+TEST(GameTable, AGameNobodyAsksAboutEndsWithItsEngine) {
+    GameTable table({VORLANE_ENGINE_PATH}, 2, 1000ms);
+    const auto [idle, idleGame] = table.open(GameSetup{});
+    const auto [kept, keptGame] = table.open(GameSetup{});
+    ASSERT_TRUE(idleGame && keptGame);
+    ASSERT_TRUE(eventually([] { return children().size() == 2; }));
+    // One is asked about more often than the idle time, the other not at all.
+    for (int i = 0; i < 25; ++i) {
+        keptGame->state();
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(table.find(idle), nullptr);
+    EXPECT_NE(table.find(kept), nullptr);
+    EXPECT_TRUE(eventually([] { return children().size() == 1; }));
+    table.closeAll();
+    EXPECT_TRUE(children().empty());
+    EXPECT_EQ(table.open(GameSetup{}).second, nullptr) << "a closed table opens no game";
+}
+
+} // namespace
+} // namespace vorlane::web

@@ -1,0 +1,82 @@
+#include "web/options.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "play/engine_process.h"
+
+namespace vorlane::web {
+
+const char* const Usage =
+    "usage: vorlane-web [--port N] [--host ADDR] [--engine CMD] [--max-games N]\n"
+    "\n"
+    "Serves a gomoku board to play the engine in a web browser, on this machine\n"
+    "only unless --host says otherwise.\n"
+    "\n"
+    "  --port       the port to listen on (default 8080; 0 picks a free one)\n"
+    "  --host       the address to listen on (default 127.0.0.1); another than a\n"
+    "               loopback address lets other machines play too\n"
+    "  --engine     the engine's command line (default: pbrain-vorlane beside this program)\n"
+    "  --max-games  how many games may be open at once (default 4; each engine\n"
+    "               process holds about 200 MiB)\n"
+    "  --version    the program's version\n";
+
+namespace {
+
+std::string engineBesideUs() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return "pbrain-vorlane";
+    const std::string self(path, size_t(length));
+    return self.substr(0, self.rfind('/') + 1) + "pbrain-vorlane";
+}
+
+int numberIn(std::string_view option, const std::string& text, int low, int high) {
+    char* end;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < low || value > high)
+        throw std::invalid_argument(std::string(option) + " takes a number from " +
+                                    std::to_string(low) + " to " + std::to_string(high));
+    return int(value);
+}
+
+} // namespace
+
+bool isLoopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+WebOptions parseWebOptions(int argc, char** argv) {
+    WebOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (option == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (option.substr(0, 2) != "--" || i + 1 >= argc)
+            throw std::invalid_argument("unknown option " + std::string(option));
+        const std::string value = argv[++i];
+        if (option == "--port")
+            options.server.port = numberIn(option, value, 0, 65535);
+        else if (option == "--host")
+            options.server.host = value;
+        else if (option == "--engine")
+            options.server.engine = play::commandWords(value);
+        else if (option == "--max-games")
+            options.server.maxGames = size_t(numberIn(option, value, 1, 64));
+        else
+            throw std::invalid_argument("unknown option " + std::string(option));
+    }
+    if (options.server.engine.empty()) options.server.engine = {engineBesideUs()};
+    return options;
+}
+
+} // namespace vorlane::web

@@ -1,0 +1,64 @@
+// The evaluation graph: the score of each engine move's last finished depth,
+// from black's side, over the game. Ordinary scores are squashed into the
+// band between the two dashed lines; decisive ones (a forced win or loss
+// found) are drawn on the top or bottom edge, labelled "win" and "loss".
+const NS = 'http://www.w3.org/2000/svg';
+const WIDTH = 600;
+const HEIGHT = 120;
+const DECISIVE = 163840;
+const BAND = 0.8; // how much of the half-height ordinary scores may use
+
+function element(name, attributes, text) {
+  const node = document.createElementNS(NS, name);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+// -1 (white wins) to 1 (black wins).
+function height(score) {
+  if (score > DECISIVE) return 1;
+  if (score < -DECISIVE) return -1;
+  return BAND * (2 / (1 + Math.exp(-score / 600)) - 1);
+}
+
+export function scoreText(score) {
+  if (score > DECISIVE) return 'black wins by force';
+  if (score < -DECISIVE) return 'white wins by force';
+  return score > 0 ? `+${score}` : String(score);
+}
+
+// evaluations[i]: {depth, score} for move i + 1 when an engine played it, else null.
+// describe(ply) names a move; onPick(ply) shows the board after it.
+export function drawGraph(svg, evaluations, ply, describe, onPick) {
+  svg.setAttribute('viewBox', `0 0 ${WIDTH} ${HEIGHT}`);
+  svg.replaceChildren();
+  const mid = HEIGHT / 2;
+  const half = HEIGHT / 2 - 6;
+  const count = Math.max(evaluations.length, 10);
+  const xOf = (i) => 70 + ((WIDTH - 80) * i) / count;
+  const yOf = (score) => mid - half * height(score);
+  svg.append(element('rect', { x: 0, y: 0, width: WIDTH, height: mid, class: 'black-side' }));
+  svg.append(element('line', { x1: 0, y1: mid, x2: WIDTH, y2: mid, class: 'axis' }));
+  for (const edge of [mid - half * BAND, mid + half * BAND])
+    svg.append(element('line', { x1: 0, y1: edge, x2: WIDTH, y2: edge, class: 'band' }));
+  svg.append(element('text', { x: 4, y: 12, class: 'label' }, 'black wins'));
+  svg.append(element('text', { x: 4, y: HEIGHT - 4, class: 'label' }, 'white wins'));
+  const points = [];
+  evaluations.forEach((e, i) => { if (e) points.push([i + 1, e.score]); });
+  if (points.length > 1)
+    svg.append(element('polyline', {
+      points: points.map(([i, s]) => `${xOf(i)},${yOf(s)}`).join(' '), class: 'curve',
+    }));
+  if (ply > 0)
+    svg.append(element('line', { x1: xOf(ply), y1: 0, x2: xOf(ply), y2: HEIGHT, class: 'cursor' }));
+  for (const [i, score] of points) {
+    const dot = element('circle', {
+      cx: xOf(i), cy: yOf(score), r: 4,
+      class: Math.abs(score) > DECISIVE ? 'dot decisive' : 'dot', 'data-ply': i,
+    });
+    dot.append(element('title', {}, `${describe(i)}: ${scoreText(score)} (depth ${evaluations[i - 1].depth})`));
+    dot.addEventListener('click', () => onPick(i));
+    svg.append(dot);
+  }
+}
