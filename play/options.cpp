@@ -4,8 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include <unistd.h>
-
+#include "play/command_line.h"
 #include "play/engine_process.h"
 #include "play/thinking_time.h"
 
@@ -32,28 +31,6 @@ const char* const Usage =
     "  --save    add every game to FILE, an SGF collection (without it, games\n"
     "            lost by an engine's failure or left unfinished go to new\n"
     "            vorlane-YYYYMMDD-HHMMSS.sgf files here)\n";
-
-namespace {
-
-// The engine built beside this program.
-std::string engineBesideUs() {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "pbrain-vorlane";
-    const std::string self(path, size_t(length));
-    return self.substr(0, self.rfind('/') + 1) + "pbrain-vorlane";
-}
-
-int numberIn(std::string_view option, const std::string& text, int low, int high) {
-    char* end;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < low || value > high)
-        throw std::invalid_argument(std::string(option) + " takes a number from " +
-                                    std::to_string(low) + " to " + std::to_string(high));
-    return int(value);
-}
-
-} // namespace
 
 Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsTerminal) {
     Options options;
@@ -96,7 +73,7 @@ Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsT
         options.human = -1;
     else
         throw std::invalid_argument("--human takes black, white or none");
-    if (options.engine.empty()) options.engine = {engineBesideUs()};
+    if (options.engine.empty()) options.engine = {engineBesideThisProgram()};
     const char* noColour = std::getenv("NO_COLOR");
     options.colour       = outputIsTerminal && !(noColour && *noColour);
     return options;

@@ -1,11 +1,9 @@
 #include "web/options.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
-#include <unistd.h>
-
+#include "play/command_line.h"
 #include "play/engine_process.h"
 
 namespace vorlane::web {
@@ -23,27 +21,6 @@ const char* const Usage =
     "  --max-games  how many games may be open at once (default 4; each engine\n"
     "               process holds about 200 MiB)\n"
     "  --version    the program's version\n";
-
-namespace {
-
-std::string engineBesideUs() {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "pbrain-vorlane";
-    const std::string self(path, size_t(length));
-    return self.substr(0, self.rfind('/') + 1) + "pbrain-vorlane";
-}
-
-int numberIn(std::string_view option, const std::string& text, int low, int high) {
-    char* end;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < low || value > high)
-        throw std::invalid_argument(std::string(option) + " takes a number from " +
-                                    std::to_string(low) + " to " + std::to_string(high));
-    return int(value);
-}
-
-} // namespace
 
 bool isLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
@@ -65,17 +42,17 @@ WebOptions parseWebOptions(int argc, char** argv) {
             throw std::invalid_argument("unknown option " + std::string(option));
         const std::string value = argv[++i];
         if (option == "--port")
-            options.server.port = numberIn(option, value, 0, 65535);
+            options.server.port = play::numberIn(option, value, 0, 65535);
         else if (option == "--host")
             options.server.host = value;
         else if (option == "--engine")
             options.server.engine = play::commandWords(value);
         else if (option == "--max-games")
-            options.server.maxGames = size_t(numberIn(option, value, 1, 64));
+            options.server.maxGames = size_t(play::numberIn(option, value, 1, 64));
         else
             throw std::invalid_argument("unknown option " + std::string(option));
     }
-    if (options.server.engine.empty()) options.server.engine = {engineBesideUs()};
+    if (options.server.engine.empty()) options.server.engine = {play::engineBesideThisProgram()};
     return options;
 }
 
