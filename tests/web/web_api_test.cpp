@@ -338,11 +338,11 @@ TEST_F(WebApi, AnEnginesBytesThatAreNoUtf8AreShownReplaced) {
     start(fake({"MESSAGE caf\xe9 \xff|10,10"}));
     const std::string id = open({{"mode", "human"}});
     ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
-    const auto answer = get("/api/games/" + id);
-    ASSERT_EQ(answer.status, 200);
-    ASSERT_EQ(answer.body["depths"].size(), 1u) << answer.body;
-    EXPECT_EQ(answer.body["depths"][0]["text"], "caf\uFFFD \uFFFD");
-    EXPECT_EQ(answer.body["moves"].size(), 2u);
+    // The engine answers after the move request returns: wait for its move.
+    const json s = settled(id);
+    ASSERT_EQ(s["depths"].size(), 1u) << s;
+    EXPECT_EQ(s["depths"][0]["text"], "caf\uFFFD \uFFFD");
+    EXPECT_EQ(s["moves"].size(), 2u);
 }
 
 TEST_F(WebApi, LeavingEndsTheEnginesAndSoDoesStopping) {
