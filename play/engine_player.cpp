@@ -117,10 +117,11 @@ bool EnginePlayer::expectOk(std::string_view command, milliseconds timeout) {
 }
 
 bool EnginePlayer::startGame(const Settings& settings) {
-    settings_ = settings;
-    known_    = 0;
-    player_   = -1;
-    asked_    = false;
+    settings_     = settings;
+    known_        = 0;
+    player_       = -1;
+    asked_        = false;
+    foreignBoard_ = false;
     // START may reset what the engine was told.
     timeoutTurn_ = 0;
     if (!expectOk("START 20", StartTimeout)) return false;
@@ -152,7 +153,8 @@ void EnginePlayer::dropLateLines() {
 }
 
 bool EnginePlayer::sendBoard(const Referee& referee, int player) {
-    if (known_ > 0 && !expectOk("RESTART", ReplyTimeout)) return false;
+    if ((known_ > 0 || foreignBoard_) && !expectOk("RESTART", ReplyTimeout)) return false;
+    foreignBoard_       = false;
     std::string command = "BOARD\n";
     for (const Stone& s : referee.moves())
         command += xy(s.x, s.y) + (s.player == player ? ",1\n" : ",2\n");
@@ -162,19 +164,36 @@ bool EnginePlayer::sendBoard(const Referee& referee, int player) {
 std::optional<std::pair<int, int>> EnginePlayer::move(const Referee& referee, int player,
                                                       const MessageSink& onMessage,
                                                       const WaitHook& onWait) {
-    if (failed()) return std::nullopt;
     // The engine's board holds the first known_ moves, its own stones being
     // player_'s; a change of sides makes it wrong, so it is sent anew.
-    const auto& moves   = referee.moves();
-    const bool sameSide = known_ == 0 || player == player_;
+    const bool sameSide = !foreignBoard_ && (known_ == 0 || player == player_);
+    return request(referee, player, !sameSide, onMessage, onWait);
+}
+
+std::optional<std::pair<int, int>> EnginePlayer::analyse(const Referee& referee, int player,
+                                                         const MessageSink& onMessage,
+                                                         const WaitHook& onWait) {
+    const auto best = request(referee, player, true, onMessage, onWait);
+    // The engine's board now holds its own move, which the game does not.
+    known_        = 0;
+    foreignBoard_ = true;
+    return best;
+}
+
+std::optional<std::pair<int, int>> EnginePlayer::request(const Referee& referee, int player,
+                                                         bool wholeBoard,
+                                                         const MessageSink& onMessage,
+                                                         const WaitHook& onWait) {
+    if (failed()) return std::nullopt;
+    const auto& moves = referee.moves();
     // A depth line the engine printed after its last move belongs to that move.
     dropLateLines();
     sendTimeoutTurn();
     asked_ = true;
     bool sent;
-    if (sameSide && moves.empty())
+    if (!wholeBoard && moves.empty())
         sent = process_.send("BEGIN") || fail("stopped reading its input");
-    else if (sameSide && known_ + 1 == moves.size())
+    else if (!wholeBoard && known_ + 1 == moves.size())
         sent = process_.send("TURN " + xy(moves.back().x, moves.back().y)) ||
                fail("stopped reading its input");
     else
@@ -217,7 +236,8 @@ bool EnginePlayer::takeBack(const Referee& referee) {
 
 bool EnginePlayer::restart() {
     if (!expectOk("RESTART", ReplyTimeout)) return false;
-    known_ = 0;
+    known_        = 0;
+    foreignBoard_ = false;
     return true;
 }
 

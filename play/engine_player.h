@@ -61,6 +61,13 @@ class EnginePlayer {
     std::optional<std::pair<int, int>> move(const Referee& referee, int player,
                                             const MessageSink& onMessage,
                                             const WaitHook& onWait = nullptr);
+    // The engine's move for player in the referee's position, which is sent
+    // whole (RESTART unless the engine's board is empty, then BOARD), as a
+    // review asks about one position after another. The move is not kept on
+    // the engine's side either: a later request sends its whole board again.
+    std::optional<std::pair<int, int>> analyse(const Referee& referee, int player,
+                                               const MessageSink& onMessage,
+                                               const WaitHook& onWait = nullptr);
     // Call before the referee takes back its last stone: the engine takes it
     // back too when it has it.
     bool takeBack(const Referee& referee);
@@ -99,6 +106,11 @@ class EnginePlayer {
                                      const MessageSink& onMessage,
                                      const WaitHook& onWait = nullptr);
     bool sendBoard(const Referee& referee, int player);
+    // Sends the request for player's move (the whole board, or only what
+    // the engine lacks) and reads the move.
+    std::optional<std::pair<int, int>> request(const Referee& referee, int player, bool wholeBoard,
+                                               const MessageSink& onMessage,
+                                               const WaitHook& onWait);
     // Sets timeout_turn for the next request unless the engine has it.
     void sendTimeoutTurn();
     // Drops what the engine printed since its last reply.
@@ -112,6 +124,9 @@ class EnginePlayer {
     bool asked_      = false; // a move was requested since START
     int timeoutTurn_ = 0;     // the timeout_turn the engine has
     bool ended_      = false;
+    // The engine's board holds a position that is no part of the game (after
+    // analyse), so it is cleared before the game is sent.
+    bool foreignBoard_ = false;
 };
 
 } // namespace vorlane::play

@@ -60,7 +60,7 @@ std::string Game::resultLine() const {
 }
 
 GameRecord Game::record() const {
-    return {names[0], names[1], rule, result, ending, referee.moves()};
+    return {names[0], names[1], rule, result, ending, referee.moves(), {}};
 }
 
 std::string keepGame(const Game& game, const std::string& collection) {

@@ -10,6 +10,7 @@
 #include "play/interactive.h"
 #include "play/interrupt.h"
 #include "play/options.h"
+#include "play/review_command.h"
 #include "play/self_play.h"
 #include "version.h"
 
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     catchInterrupts();
+    if (!options.review.empty()) return reviewFile(options);
     return options.human < 0 ? selfPlay(options) : playInteractive(options);
 }

@@ -13,6 +13,8 @@ namespace vorlane::play {
 const char* const Usage =
     "usage: vorlane-play [--human black|white|none] [--engine CMD] [--rule 0|1]\n"
     "                    [--level N | --time MS] [--margin MS] [--save FILE]\n"
+    "       vorlane-play --review FILE.sgf [--time MS] [--engine CMD] [--rule 0|1]\n"
+    "                    [--from N] [--to N] [--save FILE]\n"
     "       vorlane-play --version\n"
     "\n"
     "Plays gomoku against the engine in the terminal, or, with --human none (the\n"
@@ -30,11 +32,20 @@ const char* const Usage =
     "            failed, in ms (default 3000)\n"
     "  --save    add every game to FILE, an SGF collection (without it, games\n"
     "            lost by an engine's failure or left unfinished go to new\n"
-    "            vorlane-YYYYMMDD-HHMMSS.sgf files here)\n";
+    "            vorlane-YYYYMMDD-HHMMSS.sgf files here)\n"
+    "\n"
+    "With --review the engine reviews the game of an SGF file: it searches every\n"
+    "position for --time ms (default 1000) and prints, move by move, its score\n"
+    "from black's side, the move it would have played, and marks where a move\n"
+    "threw the game away. --rule defaults to the file's; --from and --to take\n"
+    "move numbers (1 is the first move) to review part of the game; --save\n"
+    "writes the game to a new SGF file with the engine's view as a comment on\n"
+    "each move.\n";
 
 Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsTerminal) {
     Options options;
     std::string human = inputIsTerminal ? "black" : "none";
+    bool rangeGiven   = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -52,9 +63,18 @@ Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsT
             human = value;
         else if (option == "--engine")
             options.engine = commandWords(value);
-        else if (option == "--rule")
+        else if (option == "--rule") {
             options.settings.rule = numberIn(option, value, 0, 1);
-        else if (option == "--time")
+            options.ruleGiven     = true;
+        } else if (option == "--review")
+            options.review = value;
+        else if (option == "--from") {
+            options.reviewFirst = numberIn(option, value, 1, Side * Side);
+            rangeGiven          = true;
+        } else if (option == "--to") {
+            options.reviewLast = numberIn(option, value, 1, Side * Side);
+            rangeGiven         = true;
+        } else if (option == "--time")
             options.settings.thinkingMs = parseThinkingMs(value);
         else if (option == "--level")
             options.settings.thinkingMs = parseLevel(value);
@@ -65,6 +85,10 @@ Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsT
         else
             throw std::invalid_argument("unknown option " + std::string(option));
     }
+    if (rangeGiven && options.review.empty())
+        throw std::invalid_argument("--from and --to go with --review");
+    if (options.reviewLast != 0 && options.reviewLast < options.reviewFirst)
+        throw std::invalid_argument("--to comes before --from");
     if (human == "black")
         options.human = 0;
     else if (human == "white")

@@ -17,6 +17,12 @@ struct Options {
     bool help   = false;
     // Print the program's version and stop.
     bool version = false;
+    // --review: the SGF file whose game the engine reviews, moves
+    // reviewFirst to reviewLast (0: the game's last); save is then where
+    // the annotated game goes.
+    std::string review;
+    int reviewFirst = 1, reviewLast = 0;
+    bool ruleGiven = false; // a review takes the rule of its file otherwise
 };
 
 extern const char* const Usage;

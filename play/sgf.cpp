@@ -185,11 +185,16 @@ std::string sgfText(const GameRecord& game) {
         text += value(game.comment);
     }
     text += "]\n";
-    for (const Stone& s : game.moves) {
+    for (size_t i = 0; i < game.moves.size(); ++i) {
+        const Stone& s = game.moves[i];
         text += s.player == 0 ? ";B[" : ";W[";
         text += char('a' + s.x);
         text += char('a' + s.y);
         text += ']';
+        if (i >= game.notes.size()) continue;
+        const MoveNote& note = game.notes[i];
+        if (note.bad > 0) text += "BM[" + std::to_string(note.bad) + "]";
+        if (!note.comment.empty()) text += "C[" + value(note.comment) + "]\n";
     }
     return text + ")\n";
 }

@@ -13,12 +13,20 @@
 
 namespace vorlane::play {
 
+// A comment on one move, as a review writes it; bad marks the move as SGF
+// does (BM: 1 bad, 2 very bad; 0 none).
+struct MoveNote {
+    std::string comment;
+    int bad = 0;
+};
+
 struct GameRecord {
     std::string black, white; // the players' names
     int rule = 0;
     std::string result;  // SGF RE: "B+", "W+", "B+F" / "W+F" (forfeit), "Draw", "" (not over)
     std::string comment; // how the game ended
     std::vector<Stone> moves;
+    std::vector<MoveNote> notes; // one a move, or fewer: the later moves have none
 };
 
 std::string sgfText(const GameRecord& game);

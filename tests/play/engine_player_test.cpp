@@ -14,30 +14,14 @@
 
 #include "play/depth_line.h"
 #include "play/engine_player.h"
+#include "support/fake_engine_log.h"
 
 namespace vorlane::play {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A log file for the fake engine, removed after the test.
-class FakeLog {
-  public:
-    FakeLog() : path_(testing::TempDir() + "fake_engine_" + std::to_string(::getpid()) + ".log") {
-        std::remove(path_.c_str());
-    }
-    ~FakeLog() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-    std::vector<std::string> lines() const {
-        std::ifstream in(path_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-  private:
-    std::string path_;
-};
+using test::FakeLog;
 
 std::vector<std::string> fake(const std::string& log, std::vector<std::string> replies) {
     replies.insert(replies.begin(), {VORLANE_FAKE_ENGINE_PATH, log});
@@ -183,6 +167,30 @@ TEST(EnginePlayer, EveryRequestGetsTheThinkingTimeAboveTheReserve) {
                                                "INFO timeout_turn 4700",
                                                "BEGIN"};
     EXPECT_EQ(timeouts, expected);
+}
+
+// After a position asked about on its own, the engine's board holds none of
+// the game: the game goes to it whole, and nothing is taken back from it.
+TEST(EnginePlayer, AnAnalysedPositionLeavesNoGameOnTheEngine) {
+    FakeLog log;
+    EnginePlayer engine(fake(log.path(), {"11,11", "12,12"}));
+    ASSERT_TRUE(engine.startGame(Quick));
+    Referee referee;
+    referee.place(10, 10, 0);
+    ASSERT_EQ(engine.analyse(referee, 1, nullptr), std::pair(11, 11)) << engine.failure();
+    ASSERT_TRUE(engine.takeBack(referee));
+    referee.place(13, 13, 1);
+    referee.place(14, 14, 0);
+    ASSERT_EQ(engine.move(referee, 1, nullptr), std::pair(12, 12)) << engine.failure();
+    engine.end();
+
+    const auto lines                        = log.lines();
+    const std::vector<std::string> expected = {
+        "ABOUT",   "BOARD", "10,10,2", "DONE",    "INFO timeout_turn 600",
+        "RESTART", "BOARD", "10,10,2", "13,13,1", "14,14,2",
+        "DONE",    "END"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - long(expected.size()), lines.end()), expected);
 }
 
 // The engine may finish its last depth after its move line; that line

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/fake_engine_log.h"
+
 namespace vorlane::play {
 namespace {
 
@@ -231,27 +233,7 @@ std::string row(const std::string& screen, int y) {
     return line.substr(0, line.find_last_not_of(' ', BoardColumns - 1) + 1);
 }
 
-// A temporary file for the fake engine's log, removed afterwards.
-class FakeLog {
-  public:
-    FakeLog() : path_(testing::TempDir() + "interactive_" + std::to_string(::getpid()) + ".log") {
-        std::remove(path_.c_str());
-    }
-    ~FakeLog() { std::remove(path_.c_str()); }
-    // The --engine words of the fake engine with this log and the replies.
-    std::string engine(const std::string& replies) const {
-        return std::string(VORLANE_FAKE_ENGINE_PATH) + " " + path_ + " " + replies;
-    }
-    std::vector<std::string> lines() const {
-        std::ifstream in(path_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-  private:
-    std::string path_;
-};
+using test::FakeLog;
 
 TEST(Interactive, MoveBadInputUndoAndQuit) {
     FakeLog log;

@@ -1,0 +1,99 @@
+// A game review: the engine's view of every position of a recorded game,
+// and the moves that threw the game away. Each position is asked about on
+// its own, the whole board sent (EnginePlayer::analyse), so any engine of
+// the protocol can review; the view of a position is the score of the last
+// finished depth the engine reported for it and the move it chose. Shared by
+// the terminal and the web board; used from one thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "play/engine_player.h"
+#include "play/referee.h"
+
+namespace vorlane::play {
+
+// How much of its player's score (from that player's side, in the engine's
+// units) a move may give away before it is marked a mistake. Searches of
+// the two positions around a move end on depths of different parity about
+// half the time, which alone moves a score by up to ~600 (a side with the
+// last move in the search looks better); one winning-threat cell weighs
+// 384, and an open three given to the opponent makes two of them. So a
+// mistake is a loss of more than that noise and at least an open three's
+// worth of threats.
+inline constexpr int MistakeSwing = 1000;
+
+// The engine's view of one position.
+struct PositionView {
+    // Black's side of the score of the last finished depth: from
+    // ±DecisiveScore on a win for black (+) or white (-) that the engine
+    // sees, ±ScoreLimit a five already on the board. Nothing when the engine
+    // gave no score. (The distance to the five that such scores carry is not
+    // told: an engine's table may hold it from an earlier position.)
+    std::optional<int> score;
+    int depth = 0;                           // of that score; 0 for a finished game
+    std::optional<std::pair<int, int>> best; // the engine's move; nothing when the game is over
+};
+
+enum class Mark {
+    None,
+    Mistake,   // gave away more than MistakeSwing
+    Blunder,   // after it the engine sees a forced win for the other side
+    MissedWin, // before it the engine saw a forced win, after it none
+};
+
+struct ReviewedMove {
+    int number; // 1 for the first move of the game
+    Stone played;
+    PositionView before; // the position the move was played in
+    Mark mark = Mark::None;
+    // What the move cost its player, from its player's side (before less
+    // after); nothing unless both positions have a score.
+    std::optional<int> swing;
+};
+
+// The mark of a move by player (0 black) between the views of the
+// positions before and after it. A move the engine would have played itself
+// is never marked: it cannot be a mistake by the engine's own measure.
+Mark markOf(const PositionView& before, const PositionView& after, const Stone& played);
+
+struct Review {
+    std::vector<ReviewedMove> moves; // as far as it got, in order
+    std::string engine;              // the engine's ABOUT name
+    std::string failure;             // why it stopped early; empty when it ran to the end
+};
+
+// Moves first to last (1-based, inclusive) of a game.
+struct MoveRange {
+    size_t first = 1, last = 0; // last 0: the game's last move
+};
+
+// Called when the engine has started and after each position, with how
+// many positions are done of how many.
+using ReviewProgress = std::function<void(size_t done, size_t total)>;
+
+// Reviews the range of the game's moves with a fresh game on the engine
+// (START, settings.rule, settings.thinkingMs a position): the positions
+// before each move of the range and the one after its last move. The
+// range must lie within the game (checked by the caller). A failing or
+// interrupted engine ends the review with what was done; onWait may also
+// throw to cancel it, as EnginePlayer::move allows.
+Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,
+                  MoveRange range, const ReviewProgress& progress,
+                  const WaitHook& onWait = nullptr);
+
+// "+35", "-120", "black wins", "white wins", "no score".
+std::string blackScoreInWords(const std::optional<int>& score);
+// "mistake", "blunder", "missed win", or "" for none.
+const char* markName(Mark mark);
+// One line on a reviewed move for an SGF comment: the engine's view of the
+// position it was played in and its mark, e.g. "Vorlane 1.0: +35 for black
+// at depth 9, would play K10. Mistake: the move gave away 1240."
+std::string moveComment(const ReviewedMove& move, const std::string& engine);
+
+} // namespace vorlane::play

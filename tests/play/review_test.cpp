@@ -1,0 +1,201 @@
+// The game review against a scripted fake engine: the exact requests, each
+// position sent whole; the scores read from the depth lines and turned to
+// black's side; the marks; a decided position not asked about; an engine
+// failing halfway.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "play/depth_line.h"
+#include "play/review.h"
+#include "support/fake_engine_log.h"
+
+namespace vorlane::play {
+namespace {
+
+using test::FakeLog;
+
+const Settings Quick{0, 100, 500};
+
+std::vector<Stone> gameOf(const std::vector<std::pair<int, int>>& cells) {
+    std::vector<Stone> game;
+    for (const auto& [x, y] : cells) game.push_back({x, y, int(game.size() % 2)});
+    return game;
+}
+
+TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
+    FakeLog log;
+    EnginePlayer engine(log.command({
+        // The empty board: the engine's bound only, no score.
+        "MESSAGE pv level 1, best -1310720, time 0|9,9",
+        // White to move: the last depth counts, turned to black's side.
+        "MESSAGE pv level 1, best 20, time 0|MESSAGE pv level 2, best -40, time 1|10,10",
+        // A bound after a score does not replace it.
+        "MESSAGE pv level 3, best 100, time 2|MESSAGE pv level 4, best 1310720, time 3|8,8",
+        "MESSAGE pv level 5, best 1200, time 4|11,11",
+    }));
+    const auto game = gameOf({{9, 9}, {10, 10}, {9, 10}});
+    std::vector<std::pair<size_t, size_t>> progress;
+    const Review review = reviewGame(engine, Quick, game, {}, [&](size_t done, size_t total) {
+        progress.emplace_back(done, total);
+    });
+    engine.end();
+    EXPECT_EQ(review.failure, "");
+    EXPECT_EQ(review.engine, "Fake 1");
+    ASSERT_EQ(review.moves.size(), 3u);
+
+    struct Row {
+        std::optional<int> score;
+        int depth;
+        std::pair<int, int> best;
+        Mark mark;
+        std::optional<int> swing;
+    };
+    const Row rows[] = {
+        {std::nullopt, 0, {9, 9}, Mark::None, std::nullopt},
+        {40, 2, {10, 10}, Mark::None, 60}, // white gave away 60: black's 40 became 100
+        {100, 3, {8, 8}, Mark::Mistake, 1300},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const ReviewedMove& move = review.moves[i];
+        EXPECT_EQ(move.number, int(i + 1));
+        EXPECT_EQ(move.played.x, game[i].x);
+        EXPECT_EQ(move.before.score, rows[i].score) << "move " << i + 1;
+        EXPECT_EQ(move.before.depth, rows[i].depth) << "move " << i + 1;
+        EXPECT_EQ(move.before.best, rows[i].best) << "move " << i + 1;
+        EXPECT_EQ(move.mark, rows[i].mark) << "move " << i + 1;
+        EXPECT_EQ(move.swing, rows[i].swing) << "move " << i + 1;
+    }
+    const std::vector<std::pair<size_t, size_t>> expectedProgress = {
+        {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
+    EXPECT_EQ(progress, expectedProgress);
+
+    const std::vector<std::string> expected = {"START 20",
+                                               "INFO timeout_turn 4500",
+                                               "INFO timeout_match 0",
+                                               "INFO time_left 2147483647",
+                                               "INFO rule 0",
+                                               "ABOUT",
+                                               "BOARD",
+                                               "DONE",
+                                               "INFO timeout_turn 600",
+                                               "RESTART",
+                                               "BOARD",
+                                               "9,9,2",
+                                               "DONE",
+                                               "RESTART",
+                                               "BOARD",
+                                               "9,9,1",
+                                               "10,10,2",
+                                               "DONE",
+                                               "RESTART",
+                                               "BOARD",
+                                               "9,9,2",
+                                               "10,10,1",
+                                               "9,10,2",
+                                               "DONE",
+                                               "END"};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+TEST(Review, APartOfAGameThatEndsInAFive) {
+    FakeLog log;
+    // Only the positions before moves 8 and 9 are asked about: the five
+    // decides the one after.
+    EnginePlayer engine(log.command({"MESSAGE pv level 2, best -200, time 0|4,9",
+                                     "MESSAGE pv level 1, best 1310719, time 0|4,9"}));
+    // White does not block black's four, and black makes five.
+    const auto game =
+        gameOf({{0, 9}, {0, 0}, {1, 9}, {1, 0}, {2, 9}, {2, 0}, {3, 9}, {5, 5}, {4, 9}});
+    Settings rule1      = Quick;
+    rule1.rule          = 1;
+    const Review review = reviewGame(engine, rule1, game, {8, 0}, nullptr);
+    engine.end();
+    EXPECT_EQ(review.failure, "");
+    ASSERT_EQ(review.moves.size(), 2u);
+    EXPECT_EQ(review.moves[0].number, 8);
+    EXPECT_EQ(review.moves[0].before.score, 200);
+    EXPECT_EQ(review.moves[0].mark, Mark::Blunder);
+    EXPECT_EQ(review.moves[1].before.score, ScoreLimit - 1);
+    EXPECT_EQ(review.moves[1].mark, Mark::None);
+    EXPECT_EQ(review.moves[1].swing, -1) << "won by force, then won";
+
+    const auto lines                            = log.lines();
+    const std::vector<std::string> firstRequest = {"INFO rule 1", "ABOUT", "BOARD", "0,9,2",
+                                                   "0,0,1",       "1,9,2", "1,0,1", "2,9,2",
+                                                   "2,0,1",       "3,9,2", "DONE"};
+    ASSERT_GE(lines.size(), 5 + firstRequest.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 4 + 11), firstRequest);
+    EXPECT_EQ(lines.back(), "END");
+}
+
+TEST(Review, AFailingEngineEndsItWithWhatWasDone) {
+    EnginePlayer engine(FakeLog().command({"MESSAGE pv level 2, best 30, time 0|9,9", "crash"}));
+    const auto game     = gameOf({{9, 9}, {10, 10}, {9, 10}});
+    const Review review = reviewGame(engine, Quick, game, {}, nullptr);
+    EXPECT_EQ(review.failure, "Fake 1 crashed (signal 9)");
+    ASSERT_EQ(review.moves.size(), 1u);
+    EXPECT_EQ(review.moves[0].before.score, 30);
+    EXPECT_EQ(review.moves[0].mark, Mark::None) << "no view after it to judge it by";
+}
+
+TEST(Review, MarksAMoveByWhatItCostItsPlayer) {
+    constexpr int Win = DecisiveScore + 9;
+    struct Case {
+        const char* what;
+        int player;
+        std::optional<int> before, after; // black's side
+        bool enginesMove;
+        Mark mark;
+    };
+    const Case cases[] = {
+        {"black gives away 1300", 0, 100, -1200, false, Mark::Mistake},
+        {"black gives away 900", 0, 100, -800, false, Mark::None},
+        {"black gives away just over the swing", 0, 0, -MistakeSwing - 1, false, Mark::Mistake},
+        {"white gives away 1100", 1, -100, 1000, false, Mark::Mistake},
+        {"white gains", 1, 1000, -100, false, Mark::None},
+        {"the engine's own move", 0, 100, -5000, true, Mark::None},
+        {"black's forced win gone", 0, Win, 300, false, Mark::MissedWin},
+        {"a position seen decided counts as won", 0, DecisiveScore, 300, false, Mark::MissedWin},
+        {"black's forced win kept", 0, Win, Win + 2, false, Mark::None},
+        {"white's forced win gone", 1, -Win, 0, false, Mark::MissedWin},
+        {"black lets white win", 0, 50, -Win, false, Mark::Blunder},
+        {"white lets black win", 1, -50, DecisiveScore, false, Mark::Blunder},
+        {"black was lost already", 0, -Win, -Win - 4, false, Mark::None},
+        {"no score before", 0, std::nullopt, -5000, false, Mark::None},
+        {"no score after", 0, 5000, std::nullopt, false, Mark::None},
+    };
+    for (const Case& c : cases) {
+        const Stone played{3, 3, c.player};
+        PositionView before{c.before, 8, std::pair(c.enginesMove ? 3 : 4, 4 - c.enginesMove)};
+        PositionView after{c.after, 8, std::pair(5, 5)};
+        EXPECT_EQ(markOf(before, after, played), c.mark) << c.what;
+    }
+}
+
+TEST(Review, ScoresInWordsFromBlacksSide) {
+    const std::pair<std::optional<int>, const char*> cases[] = {
+        {std::nullopt, "no score"},
+        {0, "0"},
+        {35, "+35"},
+        {-120, "-120"},
+        {DecisiveScore - 1, "+163839"},
+        {DecisiveScore, "black wins"},
+        {ScoreLimit - 3, "black wins"},
+        {-ScoreLimit + 1, "white wins"},
+    };
+    for (const auto& [score, words] : cases) EXPECT_EQ(blackScoreInWords(score), words);
+}
+
+TEST(Review, AMovesCommentTellsTheViewAndTheMark) {
+    ReviewedMove move{17, {7, 8, 0}, {412, 9, std::pair(9, 7)}, Mark::Mistake, 1240};
+    EXPECT_EQ(moveComment(move, "Vorlane 1.0"),
+              "Vorlane 1.0: +412 at depth 9 (black's side), would play J7. Mistake: the move "
+              "gave away 1240.");
+    move = {1, {10, 10, 0}, {std::nullopt, 0, std::pair(10, 10)}, Mark::None, std::nullopt};
+    EXPECT_EQ(moveComment(move, "E"), "E: no score (black's side), would play K10.");
+}
+
+} // namespace
+} // namespace vorlane::play
