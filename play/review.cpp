@@ -92,6 +92,7 @@ Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vec
                 move.swing     = sign * (*before->score - *view->score);
             }
         }
+        if (number > last) review.after = view;
         if (progress) progress(number - range.first + 1, total);
         if (number > last) break;
         const Stone& played = game[number - 1];

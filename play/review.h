@@ -63,9 +63,10 @@ struct ReviewedMove {
 Mark markOf(const PositionView& before, const PositionView& after, const Stone& played);
 
 struct Review {
-    std::vector<ReviewedMove> moves; // as far as it got, in order
-    std::string engine;              // the engine's ABOUT name
-    std::string failure;             // why it stopped early; empty when it ran to the end
+    std::vector<ReviewedMove> moves;   // as far as it got, in order
+    std::optional<PositionView> after; // the position after the last move, once reviewed
+    std::string engine;                // the engine's ABOUT name
+    std::string failure;               // why it stopped early; empty when it ran to the end
 };
 
 // Moves first to last (1-based, inclusive) of a game.

@@ -292,6 +292,12 @@ void WebServer::routes() {
             return refuse(res, 400, "paused must be true or false");
         reply(res, *session, session->setPaused((*body)["paused"]));
     });
+    post(GameId + "/review", [=](const httplib::Request& req, httplib::Response& res) {
+        if (auto session = sessionOf(req, res)) reply(res, *session, session->review());
+    });
+    post(GameId + "/review/cancel", [=](const httplib::Request& req, httplib::Response& res) {
+        if (auto session = sessionOf(req, res)) reply(res, *session, session->cancelReview());
+    });
     http.Get(GameId + "/sgf", [=](const httplib::Request& req, httplib::Response& res) {
         auto session = sessionOf(req, res);
         if (!session) return;

@@ -15,11 +15,44 @@ using nlohmann::json;
 struct Closing {};
 // Thrown out of an engine's wait when a new game replaces the one it thinks for.
 struct Replaced {};
+// Thrown out of a review's engine wait when the person cancels the review.
+struct Cancelled {};
 
 constexpr size_t MaxDepthLines = 40;
 
 const char* modeName(Mode mode) {
     return mode == Mode::Human ? "human" : mode == Mode::Engines ? "engines" : "free";
+}
+
+json cellOf(const std::optional<std::pair<int, int>>& cell) {
+    return cell ? json{cell->first, cell->second} : json();
+}
+
+json viewOf(const play::PositionView& view) {
+    return {{"score", view.score ? json(*view.score) : json()},
+            {"depth", view.depth},
+            {"best", cellOf(view.best)}};
+}
+
+// "Reviewed 29 moves: black 1 mistake; white 1 blunder." or "... no move marked."
+std::string reviewSummary(const play::Review& review) {
+    std::string text = "Reviewed " + std::to_string(review.moves.size()) + " moves";
+    std::string marks;
+    for (int player = 0; player < 2; ++player) {
+        std::string own;
+        for (const play::Mark mark :
+             {play::Mark::Mistake, play::Mark::Blunder, play::Mark::MissedWin}) {
+            int count = 0;
+            for (const auto& move : review.moves)
+                count += move.played.player == player && move.mark == mark;
+            if (count == 0) continue;
+            own += (own.empty() ? "" : ", ") + std::to_string(count) + " " + play::markName(mark);
+            if (count > 1) own += "s";
+        }
+        if (!own.empty())
+            marks += std::string(marks.empty() ? "" : "; ") + play::ColourName[player] + " " + own;
+    }
+    return text + ": " + (marks.empty() ? "no move marked." : marks + ".");
 }
 
 } // namespace
@@ -85,6 +118,7 @@ void Session::continuePlay() {
 
 std::optional<Refusal> Session::refuseWhileBusy() const {
     if (closed_) return Refusal{404, "this game has ended"};
+    if (reviewing_) return Refusal{409, "the game is being reviewed; wait for it or cancel it"};
     if (busy_)
         return Refusal{409, starting_ ? "the engine is starting; wait a moment"
                                       : "the engine is thinking; wait for its move"};
@@ -108,6 +142,9 @@ void Session::resetGame(const GameSetup& setup) {
     depths_.clear();
     paused_ = false;
     note_.clear();
+    reviewing_    = false;
+    cancelReview_ = false;
+    review_.reset();
     if (setup.mode == Mode::Free) {
         game_.names[0] = "Black";
         game_.names[1] = "White";
@@ -151,7 +188,26 @@ nlohmann::json Session::state(long after, std::chrono::milliseconds wait) {
         {"ending", game_.ending},
         {"win", win},
         {"note", note_},
+        {"review", reviewState()},
     };
+}
+
+nlohmann::json Session::reviewState() const {
+    if (!reviewing_ && !review_) return json();
+    json review = {{"running", reviewing_}, {"done", reviewDone_}, {"total", reviewTotal_}};
+    if (!review_) return review;
+    json moves = json::array();
+    for (const play::ReviewedMove& move : review_->moves) {
+        json entry     = viewOf(move.before);
+        entry["mark"]  = play::markName(move.mark);
+        entry["swing"] = move.swing ? json(*move.swing) : json();
+        moves.push_back(std::move(entry));
+    }
+    review["moves"]   = std::move(moves);
+    review["after"]   = review_->after ? viewOf(*review_->after) : json();
+    review["engine"]  = review_->engine;
+    review["failure"] = review_->failure;
+    return review;
 }
 
 std::optional<Refusal> Session::move(int x, int y, std::optional<size_t> at) {
@@ -175,6 +231,7 @@ std::optional<Refusal> Session::move(int x, int y, std::optional<size_t> at) {
     if (setup_.mode == Mode::Human && position.referee.toMove() != setup_.human)
         return Refusal{409, "it is the engine's turn"};
     auto place = [this, x, y] {
+        review_.reset();
         game_.play(x, y);
         evaluations_.push_back(std::nullopt);
         note_.clear();
@@ -207,6 +264,7 @@ std::optional<Refusal> Session::undo() {
     if (game_.forfeited()) return Refusal{409, "the engine failed: start a new game"};
     if (setup_.mode == Mode::Free) {
         if (played == 0) return Refusal{409, "there is no move to take back"};
+        review_.reset();
         game_.takeBack();
         evaluations_.pop_back();
         changed();
@@ -275,9 +333,37 @@ std::optional<Refusal> Session::setPaused(bool paused) {
     touch();
     if (closed_) return Refusal{404, "this game has ended"};
     if (setup_.mode != Mode::Engines) return Refusal{409, "only engine against engine pauses"};
+    if (reviewing_) return Refusal{409, "the game is being reviewed; wait for it or cancel it"};
     paused_ = paused;
     changed();
     if (!paused && !busy_) continuePlay();
+    return std::nullopt;
+}
+
+std::optional<Refusal> Session::review() {
+    Lock lock(mutex_);
+    touch();
+    if (auto refusal = refuseWhileBusy()) return refusal;
+    if (game_.referee.moves().empty()) return Refusal{409, "there is no move to review"};
+    if (setup_.mode == Mode::Engines && !paused_ && !game_.over)
+        return Refusal{409, "pause the engines first"};
+    reviewing_    = true;
+    cancelReview_ = false;
+    reviewDone_   = 0;
+    reviewTotal_  = game_.referee.moves().size() + 1;
+    review_.reset();
+    note_.clear();
+    changed();
+    queue([this] { runReview(); });
+    return std::nullopt;
+}
+
+std::optional<Refusal> Session::cancelReview() {
+    Lock lock(mutex_);
+    touch();
+    if (closed_) return Refusal{404, "this game has ended"};
+    if (!reviewing_) return Refusal{409, "no review is running"};
+    cancelReview_ = true;
     return std::nullopt;
 }
 
@@ -369,6 +455,47 @@ void Session::startEngines() {
     continuePlay();
 }
 
+void Session::runReview() {
+    Lock lock(mutex_);
+    if (stale() || !reviewing_) return;
+    const std::vector<play::Stone> moves = game_.referee.moves();
+    const play::Settings settings{game_.rule, setup_.thinkingMs, 3000};
+    lock.unlock();
+
+    auto stopAsked = [this] {
+        Lock l(mutex_);
+        if (closed_) throw Closing{};
+        if (stale()) throw Replaced{};
+        if (cancelReview_) throw Cancelled{};
+    };
+    auto progress = [&](size_t done, size_t total) {
+        stopAsked();
+        Lock l(mutex_);
+        reviewDone_  = done;
+        reviewTotal_ = total;
+        changed();
+    };
+    std::optional<play::Review> review;
+    std::string note;
+    try {
+        // Its own engine, ended when the review ends: the game's engines keep their games.
+        play::EnginePlayer engine(command_);
+        review = play::reviewGame(engine, settings, moves, {}, progress, stopAsked);
+        note   = review->failure.empty() ? reviewSummary(*review)
+                                         : "The review stopped: " + review->failure + ".";
+    } catch (const std::runtime_error& error) {
+        note = std::string("The review could not start its engine: ") + error.what();
+    } catch (const Cancelled&) {
+        note = "The review was cancelled.";
+    }
+    lock.lock();
+    if (stale()) return;
+    reviewing_ = false;
+    review_    = std::move(review);
+    note_      = note;
+    changed();
+}
+
 bool Session::takeBackTo(size_t count) {
     Lock lock(mutex_);
     while (game_.referee.moves().size() > count) {
@@ -386,6 +513,7 @@ bool Session::takeBackTo(size_t count) {
             }
         lock.lock();
         if (stale()) return false;
+        review_.reset();
         game_.takeBack();
         evaluations_.pop_back();
         changed();

@@ -28,6 +28,7 @@
 
 #include "play/engine_player.h"
 #include "play/game.h"
+#include "play/review.h"
 
 namespace vorlane::web {
 
@@ -73,6 +74,12 @@ class Session {
     std::optional<Refusal> swap();
     std::optional<Refusal> setThinkingTime(int ms);
     std::optional<Refusal> setPaused(bool paused);
+    // Reviews the game's moves with an engine process of its own, at the
+    // game's time per move; the game takes no move meanwhile. A change of
+    // the game drops the review.
+    std::optional<Refusal> review();
+    // Stops the review within about 100 ms and ends its engine.
+    std::optional<Refusal> cancelReview();
 
     std::string sgf();
 
@@ -89,6 +96,7 @@ class Session {
 
     // Under the lock.
     std::optional<Refusal> refuseWhileBusy() const;
+    nlohmann::json reviewState() const;
     bool engineToMove() const;
     void changed();
     void queue(Job job);
@@ -103,6 +111,7 @@ class Session {
     void work();
     void startEngines();
     void engineMove();
+    void runReview();
     // Takes back to `count` moves, engines first; false when an engine failed.
     bool takeBackTo(size_t count);
     play::EnginePlayer* engineOf(int player);
@@ -125,6 +134,11 @@ class Session {
     long generation_    = 0; // raised by each new game
     long jobGeneration_ = 0; // the game the worker's job was queued for (set on the worker)
     std::chrono::steady_clock::time_point lastSeen_;
+    // The review of the game as it stands: running (with its progress) or done.
+    bool reviewing_    = false;
+    bool cancelReview_ = false;
+    size_t reviewDone_ = 0, reviewTotal_ = 0;
+    std::optional<play::Review> review_;
 
     // The worker's alone.
     std::vector<std::unique_ptr<play::EnginePlayer>> engines_;

@@ -67,6 +67,9 @@ TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
         EXPECT_EQ(move.mark, rows[i].mark) << "move " << i + 1;
         EXPECT_EQ(move.swing, rows[i].swing) << "move " << i + 1;
     }
+    ASSERT_TRUE(review.after);
+    EXPECT_EQ(review.after->score, -1200);
+    EXPECT_EQ(review.after->best, std::pair(11, 11));
     const std::vector<std::pair<size_t, size_t>> expectedProgress = {
         {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
     EXPECT_EQ(progress, expectedProgress);
@@ -138,6 +141,7 @@ TEST(Review, AFailingEngineEndsItWithWhatWasDone) {
     ASSERT_EQ(review.moves.size(), 1u);
     EXPECT_EQ(review.moves[0].before.score, 30);
     EXPECT_EQ(review.moves[0].mark, Mark::None) << "no view after it to judge it by";
+    EXPECT_FALSE(review.after);
 }
 
 TEST(Review, MarksAMoveByWhatItCostItsPlayer) {

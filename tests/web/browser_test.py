@@ -6,7 +6,8 @@ against a running vorlane-web, through the page as a person uses it.
 
 Starts vorlane-web on a free loopback port, plays, undoes, changes the
 rule, watches an engine game to its end, steps through the moves, downloads
-and loads SGF files, and checks that no engine process is left afterwards.
+and loads SGF files, reviews a loaded game and cancels a review, and checks
+that no engine process is left afterwards.
 Saves screenshots into ARTIFACT_DIR.
 """
 import os
@@ -195,6 +196,53 @@ class WebBoard(unittest.TestCase):
             self.wait_for(lambda: message in self.text('#message'), f'the message for {name}')
             self.assertIn(name, self.text('#message'))
             self.assertEqual(self.stones(), 2, name)
+
+    def test_review_of_a_loaded_game(self):
+        self.choose('#time', '500')
+        self.choose('#mode', 'free')
+        self.wait_for(lambda: 'Black to move' in self.status(), 'the free board')
+        # Black makes five on row 9; white's K12 (move 6) leaves black's open three.
+        path = os.path.join(self.scratch, 'short.sgf')
+        with open(path, 'w') as sgf:
+            sgf.write('(;GM[4]FF[4]SZ[20]PB[Ann]PW[Bob];B[jj];W[kk];B[ij];W[kl];B[hj];W[km]'
+                      ';B[gj];W[aa];B[fj])')
+        self.driver.find_element(By.ID, 'load').send_keys(path)
+        self.wait_for(lambda: self.stones() == 9, 'the loaded game')
+        self.driver.find_element(By.ID, 'review-start').click()
+        self.wait_for(lambda: re.search(r'Position [1-9] of 10', self.text('#review-text')),
+                      'the review in progress')
+        self.assertIn('Reviewing', self.status())
+        self.screenshot('web-review-running.png')
+        self.wait_for(lambda: 'Reviewed 9 moves' in self.text('#note'), 'the review', seconds=60)
+        self.assertFalse(self.driver.find_element(By.ID, 'review').is_displayed())
+
+        marked = self.driver.find_elements(By.CSS_SELECTOR, '#moves li[data-mark]')
+        self.assertIn('6', [item.get_attribute('data-ply') for item in marked])
+        blunder = self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]')
+        self.assertEqual(blunder.get_attribute('data-mark'), 'blunder')
+        self.assertIn('??', blunder.text)
+        # The graph has every move's point now, not only engine moves.
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#graph .dot')), 9)
+        # On the position before move 6 the engine's move shows as a ghost.
+        self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="5"]').click()
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board [data-suggestion]')), 1)
+        self.assertIn('K12 was played: a blunder', self.text('#suggestion'))
+        self.screenshot('web-review.png')
+
+        # A longer review, cancelled: the game stays as it was.
+        self.choose('#time', '10000')
+        self.wait_for(lambda: self.driver.find_element(By.ID, 'time').get_attribute('value') == '10000',
+                      'the time')
+        self.driver.find_element(By.ID, 'review-start').click()
+        self.wait_for(lambda: self.driver.find_element(By.ID, 'review').is_displayed(),
+                      'the second review')
+        self.click_cell(3, 3)
+        self.assertIn('being reviewed', self.text('#message'))
+        self.driver.find_element(By.ID, 'review-cancel').click()
+        self.wait_for(lambda: 'The review was cancelled.' in self.text('#note'), 'the cancel')
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#moves li[data-mark]'), [])
+        self.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.END)
+        self.assertEqual(self.stones(), 9)
 
     def test_engine_thinking_blocks_clicks(self):
         self.choose('#time', '3000')

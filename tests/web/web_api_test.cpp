@@ -383,6 +383,68 @@ TEST_F(WebApi, ALongPollWaitsForTheNextVersion) {
     EXPECT_FALSE(next["moves"].empty());
 }
 
+TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
+    // Free board: the only engine is the review's, which answers each position.
+    start(fake({"MESSAGE pv level 1, best -1310720, time 0|9,9",
+                "MESSAGE pv level 4, best -50, time 0|sleep=300|10,10",
+                "MESSAGE pv level 4, best 200, time 0|8,8",
+                "MESSAGE pv level 5, best 1500, time 0|1,1"}));
+    const std::string id = open({{"mode", "free"}, {"thinkingMs", 100}});
+    EXPECT_EQ(post("/api/games/" + id + "/review", "").body.value("error", ""),
+              "there is no move to review");
+    for (const char* move : {R"({"x": 9, "y": 9})", R"({"x": 10, "y": 10})", R"({"x": 0, "y": 9})"})
+        ASSERT_EQ(post("/api/games/" + id + "/move", move).status, 200);
+    const auto started = post("/api/games/" + id + "/review", "");
+    ASSERT_EQ(started.status, 200) << started.body;
+    EXPECT_TRUE(started.body["review"]["running"].get<bool>());
+    EXPECT_EQ(started.body["review"]["total"], 4);
+    // Nothing changes the game while it runs.
+    const auto refused = post("/api/games/" + id + "/move", R"({"x": 5, "y": 5})");
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body.value("error", ""),
+              "the game is being reviewed; wait for it or cancel it");
+    EXPECT_TRUE(eventually([&] { return state(id)["review"]["done"] >= 1; }));
+
+    const json s       = settled(id);
+    const json& review = s["review"];
+    ASSERT_FALSE(review.is_null()) << s;
+    EXPECT_FALSE(review["running"].get<bool>());
+    EXPECT_EQ(review["done"], 4);
+    EXPECT_EQ(review["failure"], "");
+    ASSERT_EQ(review["moves"].size(), 3u) << review;
+    EXPECT_TRUE(review["moves"][0]["score"].is_null());
+    EXPECT_EQ(review["moves"][0]["best"], json({9, 9}));
+    EXPECT_EQ(review["moves"][1]["score"], 50) << "white to move: turned to black's side";
+    EXPECT_EQ(review["moves"][2]["score"], 200);
+    EXPECT_EQ(review["moves"][2]["mark"], "mistake") << "black's 200 became -1300";
+    EXPECT_EQ(review["moves"][2]["swing"], 1700);
+    EXPECT_EQ(review["after"]["best"], json({1, 1}));
+    EXPECT_EQ(s["note"], "Reviewed 3 moves: black 1 mistake.");
+    EXPECT_TRUE(eventually([] { return children().empty(); })) << "the review's engine ended";
+
+    // A move changes the game: the review no longer holds.
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 5, "y": 5})").status, 200);
+    EXPECT_TRUE(state(id)["review"].is_null());
+}
+
+TEST_F(WebApi, CancellingAReviewEndsItsEngine) {
+    start(fake({"sleep=20000|9,9"}));
+    const std::string id = open({{"mode", "free"}});
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    EXPECT_EQ(post("/api/games/" + id + "/review/cancel", "").body.value("error", ""),
+              "no review is running");
+    ASSERT_EQ(post("/api/games/" + id + "/review", "").status, 200);
+    ASSERT_TRUE(eventually([] { return children().size() == 1; }));
+    const auto cancelling = std::chrono::steady_clock::now();
+    ASSERT_EQ(post("/api/games/" + id + "/review/cancel", "").status, 200);
+    const json s = settled(id);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelling, 5s);
+    EXPECT_TRUE(s["review"].is_null()) << s;
+    EXPECT_EQ(s["note"], "The review was cancelled.");
+    EXPECT_EQ(s["moves"].size(), 1u);
+    EXPECT_TRUE(eventually([] { return children().empty(); }));
+}
+
 TEST(GameTable, AGameNobodyAsksAboutEndsWithItsEngine) {
     GameTable table({VORLANE_ENGINE_PATH}, 2, 1000ms);
     const auto [idle, idleGame] = table.open(GameSetup{});

@@ -66,8 +66,9 @@ export class Board {
   }
 
   // moves: [[x, y], ...] as shown, black first; win: the winning cells;
-  // nextColor: the colour a click would place, or null when clicks do nothing.
-  draw(moves, { win = [], numbers = false, nextColor = null } = {}) {
+  // nextColor: the colour a click would place, or null when clicks do nothing;
+  // suggestion: [x, y], the engine's move for this position, drawn as a ghost.
+  draw(moves, { win = [], numbers = false, nextColor = null, suggestion = null } = {}) {
     this.stones.replaceChildren();
     this.taken = new Set(moves.map(([x, y]) => `${x},${y}`));
     this.nextColor = nextColor;
@@ -85,6 +86,13 @@ export class Board {
       if (numbers)
         this.stones.append(element('text', { x: at(x), y: at(y) + 4, class: `number ${color}` }, String(i + 1)));
     });
+    if (suggestion) {
+      const [x, y] = suggestion;
+      const color = moves.length % 2 === 0 ? 'black' : 'white';
+      this.stones.append(element('circle', {
+        cx: at(x), cy: at(y), r: STEP * 0.45, class: `suggestion ${color}`, 'data-suggestion': `${x},${y}`,
+      }));
+    }
     if (moves.length > 0) {
       const [x, y] = moves[moves.length - 1];
       const color = moves.length % 2 === 1 ? 'black' : 'white';

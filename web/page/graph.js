@@ -1,5 +1,6 @@
 // The evaluation graph: the score of each engine move's last finished depth,
-// from black's side, over the game. Ordinary scores are squashed into the
+// or after a review the engine's view of the position after every move, from
+// black's side, over the game. Ordinary scores are squashed into the
 // band between the two dashed lines; decisive ones (a forced win or loss
 // found) are drawn on the top or bottom edge, labelled "win" and "loss".
 const NS = 'http://www.w3.org/2000/svg';
@@ -15,22 +16,24 @@ function element(name, attributes, text) {
   return node;
 }
 
+// From DECISIVE on, the engine sees the game decided.
+const decided = (score) => Math.abs(score) >= DECISIVE;
+
 // -1 (white wins) to 1 (black wins).
 function height(score) {
-  if (score > DECISIVE) return 1;
-  if (score < -DECISIVE) return -1;
+  if (decided(score)) return Math.sign(score);
   return BAND * (2 / (1 + Math.exp(-score / 600)) - 1);
 }
 
 export function scoreText(score) {
-  if (score > DECISIVE) return 'black wins by force';
-  if (score < -DECISIVE) return 'white wins by force';
+  if (decided(score)) return score > 0 ? 'black wins' : 'white wins';
   return score > 0 ? `+${score}` : String(score);
 }
 
-// evaluations[i]: {depth, score} for move i + 1 when an engine played it, else null.
+// evaluations[i]: {depth, score} for the point of move i + 1, or null;
+// marks[i]: the review's mark of move i + 1 ('' for none).
 // describe(ply) names a move; onPick(ply) shows the board after it.
-export function drawGraph(svg, evaluations, ply, describe, onPick) {
+export function drawGraph(svg, evaluations, ply, describe, onPick, marks = []) {
   svg.setAttribute('viewBox', `0 0 ${WIDTH} ${HEIGHT}`);
   svg.replaceChildren();
   const mid = HEIGHT / 2;
@@ -55,9 +58,11 @@ export function drawGraph(svg, evaluations, ply, describe, onPick) {
   for (const [i, score] of points) {
     const dot = element('circle', {
       cx: xOf(i), cy: yOf(score), r: 4,
-      class: Math.abs(score) > DECISIVE ? 'dot decisive' : 'dot', 'data-ply': i,
+      class: `dot${decided(score) ? ' decisive' : ''}${marks[i - 1] ? ' marked' : ''}`, 'data-ply': i,
     });
-    dot.append(element('title', {}, `${describe(i)}: ${scoreText(score)} (depth ${evaluations[i - 1].depth})`));
+    const mark = marks[i - 1] ? `, ${marks[i - 1]}` : '';
+    const depth = evaluations[i - 1].depth ? ` (depth ${evaluations[i - 1].depth})` : '';
+    dot.append(element('title', {}, `${describe(i)}: ${scoreText(score)}${depth}${mark}`));
     dot.addEventListener('click', () => onPick(i));
     svg.append(dot);
   }

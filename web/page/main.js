@@ -9,6 +9,8 @@ const $ = (id) => document.getElementById(id);
 const COLOURS = ['black', 'white'];
 const POLL_MS = 10000;
 const BUSY_NOTE = 'The engine is thinking: your click was not taken. Wait for its move.';
+const REVIEW_NOTE = 'The game is being reviewed: your click was not taken. Wait for it or cancel it.';
+const MARK_SIGN = { mistake: '?', blunder: '??', 'missed win': '??' };
 
 let id = null;
 let state = null;
@@ -21,6 +23,17 @@ function say(text) {
 }
 
 const moveCount = () => (state ? state.moves.length : 0);
+const reviewing = () => Boolean(state && state.review && state.review.running);
+// The finished review of the game as it stands, or null.
+const review = () => (state && state.review && !state.review.running ? state.review : null);
+
+// The review's view of the position after `ply` moves: the engine's search of it.
+function reviewedView(ply) {
+  const r = review();
+  if (!r) return null;
+  if (ply < r.moves.length) return r.moves[ply];
+  return ply === moveCount() ? r.after : null;
+}
 const shownPly = () => (view === null ? moveCount() : Math.min(view, moveCount()));
 
 // Whether the person may place a stone on the position after `ply` moves.
@@ -33,6 +46,7 @@ function mayPlay(ply) {
 async function pick(x, y) {
   if (!state) return;
   const ply = shownPly();
+  if (reviewing()) return say(REVIEW_NOTE);
   if (state.busy) return say(BUSY_NOTE);
   if (state.mode === 'engines') return say('The engines play this game: start another to play.');
   if (!mayPlay(ply)) return say(state.over && ply === moveCount() ? 'The game is over.' : "It is the engine's turn.");
@@ -56,6 +70,7 @@ function resultWords() {
 
 function statusText(ply) {
   const past = ply < moveCount() ? `Move ${ply} of ${moveCount()} on view. ` : '';
+  if (reviewing()) return `${past}Reviewing the game with the engine…`;
   if (state.over) return `${past}${resultWords()} ${state.ending}`;
   if (state.busy && state.starting) return `${past}Starting the engine…`;
   if (state.busy) {
@@ -73,6 +88,39 @@ function describe(ply) {
   return `${ply}. ${COLOURS[(ply - 1) % 2]} ${cellName(x, y)}`;
 }
 
+// What the review says of the position on view and of the move played there.
+function suggestionText(ply) {
+  const view = reviewedView(ply);
+  if (!view || !view.best) return '';
+  const [x, y] = view.best;
+  const depth = view.depth ? `, depth ${view.depth}` : '';
+  const score = view.score === null ? 'no score' : scoreText(view.score);
+  let text = `${review().engine} would play ${cellName(x, y)} here (${score}${depth}).`;
+  const next = review().moves[ply];
+  if (ply < moveCount() && next) {
+    const [px, py] = state.moves[ply];
+    if (px === x && py === y) text += ' It was played.';
+    else if (next.mark === 'mistake') text += ` ${cellName(px, py)} was played: a mistake, it gave away ${next.swing}.`;
+    else if (next.mark === 'blunder') text += ` ${cellName(px, py)} was played: a blunder, after it the other side wins by force.`;
+    else if (next.mark === 'missed win') text += ` ${cellName(px, py)} was played: it missed a forced win.`;
+    else text += ` ${cellName(px, py)} was played.`;
+  }
+  return text;
+}
+
+function renderReview() {
+  const running = reviewing();
+  $('review').hidden = !running;
+  if (running) {
+    const { done, total } = state.review;
+    $('review-bar').max = Math.max(total, 1);
+    $('review-bar').value = done;
+    $('review-text').textContent = `Position ${done} of ${total}`;
+  }
+  $('review-start').disabled = !state || state.busy || moveCount() === 0 ||
+    (state.mode === 'engines' && !state.paused && !state.over);
+}
+
 function setView(ply) {
   if (!state) return;
   view = ply >= moveCount() ? null : Math.max(0, ply);
@@ -82,14 +130,17 @@ function setView(ply) {
 function render() {
   const ply = shownPly();
   const moves = state.moves.slice(0, ply);
+  const suggested = reviewedView(ply);
   board.draw(moves, {
     win: ply === moveCount() && state.win ? state.win : [],
     numbers: $('numbers').checked,
     nextColor: mayPlay(ply) ? COLOURS[ply % 2] : null,
+    suggestion: suggested && suggested.best,
   });
+  $('suggestion').textContent = suggestionText(ply);
   const status = $('status');
   status.textContent = statusText(ply);
-  status.className = state.over ? 'over' : state.busy ? 'thinking' : '';
+  status.className = reviewing() ? 'thinking' : state.over ? 'over' : state.busy ? 'thinking' : '';
 
   $('players').replaceChildren(...[0, 1].map((p) => {
     const line = document.createElement('span');
@@ -113,11 +164,31 @@ function render() {
     item.className = `${COLOURS[i % 2]}${i + 1 === ply ? ' current' : ''}`;
     const e = state.evaluations[i];
     if (e) item.title = `${scoreText(e.score)}, depth ${e.depth}`;
+    const reviewed = review() && review().moves[i];
+    if (reviewed && reviewed.mark) {
+      const sign = document.createElement('span');
+      sign.className = 'mark';
+      sign.textContent = MARK_SIGN[reviewed.mark];
+      item.append(sign);
+      item.classList.add('marked');
+      item.dataset.mark = reviewed.mark;
+      item.title = reviewed.mark === 'mistake' ? `mistake: gave away ${reviewed.swing}` : reviewed.mark;
+    }
     item.addEventListener('click', () => setView(i + 1));
     return item;
   }));
   list.querySelector('.current')?.scrollIntoView({ block: 'nearest' });
-  drawGraph($('graph'), state.evaluations, ply, describe, setView);
+  if (review()) {
+    // Every move's point: the engine's view of the position after it.
+    const points = state.moves.map((_, i) => {
+      const v = reviewedView(i + 1);
+      return v && v.score !== null ? { depth: v.depth, score: v.score } : null;
+    });
+    drawGraph($('graph'), points, ply, describe, setView, review().moves.map((m) => m.mark));
+  } else {
+    drawGraph($('graph'), state.evaluations, ply, describe, setView);
+  }
+  renderReview();
 
   const human = state.mode === 'human';
   $('undo').disabled = state.busy || state.mode === 'engines' || moveCount() === 0;
@@ -133,7 +204,7 @@ function render() {
 function show(next) {
   if (state && next.version < state.version) return;
   // The note on a refused click holds only while the engine thinks.
-  if (!next.busy && $('message').textContent === BUSY_NOTE) say('');
+  if (!next.busy && [BUSY_NOTE, REVIEW_NOTE].includes($('message').textContent)) say('');
   state = next;
   render();
 }
@@ -225,6 +296,8 @@ $('undo').addEventListener('click', () => { view = null; action('undo'); });
 $('swap').addEventListener('click', () => action('swap'));
 $('pause').addEventListener('click', () => action('pause', { paused: !state.paused }));
 $('numbers').addEventListener('change', () => state && render());
+$('review-start').addEventListener('click', () => action('review'));
+$('review-cancel').addEventListener('click', () => action('review/cancel'));
 $('first').addEventListener('click', () => setView(0));
 $('back').addEventListener('click', () => setView(shownPly() - 1));
 $('forward').addEventListener('click', () => setView(shownPly() + 1));
