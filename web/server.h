@@ -6,6 +6,7 @@
 //   POST   /api/games/ID/move         {x, y[, at]}     a move, from move `at` when given
 //   POST   /api/games/ID/undo | swap | new {...} | time {thinkingMs} | pause {paused}
 //   GET    /api/games/ID/sgf          the game as SGF;  POST it (the file's text) to load one
+//   POST   /api/games/ID/review | review/cancel          the engine reviews the game's moves
 //   DELETE /api/games/ID, POST /api/games/ID/leave    ends the game and its engines
 //
 // Every answer is JSON; a refusal is a 4xx (503 when the games are all
