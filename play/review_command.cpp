@@ -145,8 +145,9 @@ std::string reviewTable(const Review& review) {
         text += '\n';
     }
     text += "Marks: a mistake gave away more than " + std::to_string(MistakeSwing) +
-            " of its player's score; after a blunder the engine sees a forced win for the other "
-            "side; before a missed win it saw a forced win for the player, after it none.\n";
+            " of its player's score; after a blunder\n"
+            "the engine sees a forced win for the other side; before a missed win it saw a\n"
+            "forced win for the player, after it none.\n";
     return text;
 }
 
@@ -170,10 +171,14 @@ int reviewFile(const Options& options) {
     Settings settings = options.settings;
     settings.rule     = game.rule;
     const MoveRange range{size_t(options.reviewFirst), size_t(options.reviewLast)};
-    std::printf("Reviewing %s: %s (black) against %s (white), %zu moves, rule %d, %d ms a "
-                "position\n",
+    const size_t n = game.moves.size(), last = range.last == 0 ? n : range.last;
+    const std::string moves = range.first == 1 && last == n
+                                  ? std::to_string(n) + " moves"
+                                  : "moves " + std::to_string(range.first) + " to " +
+                                        std::to_string(last) + " of " + std::to_string(n);
+    std::printf("Reviewing %s: %s (black) against %s (white),\n%s, rule %d, %d ms a position\n",
                 options.review.c_str(), game.black.empty() ? "?" : game.black.c_str(),
-                game.white.empty() ? "?" : game.white.c_str(), game.moves.size(), game.rule,
+                game.white.empty() ? "?" : game.white.c_str(), moves.c_str(), game.rule,
                 settings.thinkingMs);
     std::fflush(stdout);
     Review review;

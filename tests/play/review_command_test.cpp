@@ -93,7 +93,7 @@ TEST_F(ReviewCommand, ARealReviewOfAShortGame) {
     const std::string game = file("game.sgf", ShortGame), saved = path("reviewed.sgf");
     const Outcome outcome = run({"--review", game, "--time", "100", "--save", saved});
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    EXPECT_NE(outcome.out.find("Reviewing " + game + ": Ann (black) against Bob (white), 9 moves"),
+    EXPECT_NE(outcome.out.find("Reviewing " + game + ": Ann (black) against Bob (white),\n9 moves"),
               std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("move  player  played  engine  score (black's side)"),
