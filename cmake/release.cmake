@@ -5,7 +5,14 @@
 if(WIN32)
     set(program_dir .)
     configure_file(packaging/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
-    configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+    # The static .exe carries the MinGW-w64 runtime: its notices go with ours.
+    file(READ LICENSE licence)
+    file(READ packaging/windows-notices.txt notices)
+    file(WRITE ${CMAKE_BINARY_DIR}/LICENSE-with-notices.txt "${licence}${notices}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE
+                 packaging/windows-notices.txt)
+    configure_file(${CMAKE_BINARY_DIR}/LICENSE-with-notices.txt LICENSE.txt @ONLY
+                   NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME windows-x64)
