@@ -1,5 +1,7 @@
 #include "play/review.h"
 
+#include <algorithm>
+
 #include "play/board_view.h"
 #include "play/depth_line.h"
 
@@ -38,13 +40,35 @@ std::optional<PositionView> askEngine(EnginePlayer& engine, const Referee& refer
         if (!line || line->score <= -ScoreLimit || line->score >= ScoreLimit) return;
         view.score = player == 0 ? line->score : -line->score;
         view.depth = line->depth;
+        if (view.byDepth.size() <= size_t(line->depth))
+            view.byDepth.resize(size_t(line->depth) + 1);
+        view.byDepth[size_t(line->depth)] = view.score;
     };
     view.best = engine.analyse(referee, player, onMessage, onWait);
     if (!view.best) return std::nullopt;
     return view;
 }
 
+// The scores, black's side, before a move at depth d and after it at depth
+// d - 1, d as deep as both searches went.
+std::optional<std::pair<int, int>> matchedScores(const PositionView& before,
+                                                 const PositionView& after) {
+    if (before.byDepth.empty()) return std::nullopt;
+    const size_t depth = std::min(before.byDepth.size() - 1, after.byDepth.size());
+    if (depth < 2) return std::nullopt;
+    const auto& was = before.byDepth[depth];
+    const auto& is  = after.byDepth[depth - 1];
+    if (!was || !is) return std::nullopt;
+    return std::pair(*was, *is);
+}
+
 } // namespace
+
+std::optional<int> swingOf(const PositionView& before, const PositionView& after, int player) {
+    const auto scores = matchedScores(before, after);
+    if (!scores) return std::nullopt;
+    return (player == 0 ? 1 : -1) * (scores->first - scores->second);
+}
 
 Mark markOf(const PositionView& before, const PositionView& after, const Stone& played) {
     if (!before.score || !after.score) return Mark::None;
@@ -54,8 +78,10 @@ Mark markOf(const PositionView& before, const PositionView& after, const Stone& 
     const int was = sign * *before.score, is = sign * *after.score;
     if (winsByForce(was) && !winsByForce(is)) return Mark::MissedWin;
     if (winsByForce(-is) && !winsByForce(-was)) return Mark::Blunder;
-    if (!decided(was) && !decided(is) && was - is > MistakeSwing) return Mark::Mistake;
-    return Mark::None;
+    const auto scores = matchedScores(before, after);
+    if (!scores || decided(was) || decided(is) || decided(scores->first) || decided(scores->second))
+        return Mark::None;
+    return sign * (scores->first - scores->second) > MistakeSwing ? Mark::Mistake : Mark::None;
 }
 
 Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,
@@ -87,10 +113,7 @@ Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vec
         if (before) {
             ReviewedMove& move = review.moves.back();
             move.mark          = markOf(*before, *view, move.played);
-            if (before->score && view->score) {
-                const int sign = move.played.player == 0 ? 1 : -1;
-                move.swing     = sign * (*before->score - *view->score);
-            }
+            move.swing         = swingOf(*before, *view, move.played.player);
         }
         if (number > last) review.after = view;
         if (progress) progress(number - range.first + 1, total);

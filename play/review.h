@@ -19,13 +19,13 @@
 namespace vorlane::play {
 
 // How much of its player's score (from that player's side, in the engine's
-// units) a move may give away before it is marked a mistake. Searches of
-// the two positions around a move end on depths of different parity about
-// half the time, which alone moves a score by up to ~600 (a side with the
-// last move in the search looks better); one winning-threat cell weighs
-// 384, and an open three given to the opponent makes two of them. So a
-// mistake is a loss of more than that noise and at least an open three's
-// worth of threats.
+// units) a move may give away before it is marked a mistake. The score
+// before a move at depth d is set against the score after it at depth d - 1,
+// so that both searches look equally far into the game: the last finished
+// depths of the two would differ in parity half the time, which alone moves
+// a score by up to ~900 (the side that moves last in a search looks
+// better). One winning-threat cell weighs 384, and an open three given to
+// the opponent makes two of them: a mistake gives away at least that.
 inline constexpr int MistakeSwing = 1000;
 
 // The engine's view of one position.
@@ -38,6 +38,8 @@ struct PositionView {
     std::optional<int> score;
     int depth = 0;                           // of that score; 0 for a finished game
     std::optional<std::pair<int, int>> best; // the engine's move; nothing when the game is over
+    // Black's side of the score of each finished depth, by depth.
+    std::vector<std::optional<int>> byDepth;
 };
 
 enum class Mark {
@@ -52,14 +54,19 @@ struct ReviewedMove {
     Stone played;
     PositionView before; // the position the move was played in
     Mark mark = Mark::None;
-    // What the move cost its player, from its player's side (before less
-    // after); nothing unless both positions have a score.
+    // What the move cost its player (swingOf).
     std::optional<int> swing;
 };
 
-// The mark of a move by player (0 black) between the views of the
-// positions before and after it. A move the engine would have played itself
-// is never marked: it cannot be a mistake by the engine's own measure.
+// What a move by player (0 black) cost that player, from its side: the
+// score before it at depth d less the score after it at depth d - 1, d as
+// deep as both searches went. Nothing when either lacks those depths.
+std::optional<int> swingOf(const PositionView& before, const PositionView& after, int player);
+
+// The mark of a move between the views of the positions before and after
+// it: the forced wins by their last finished depths, a mistake by its
+// swing. A move the engine would have played itself is never marked: it
+// cannot be a mistake by the engine's own measure.
 Mark markOf(const PositionView& before, const PositionView& after, const Stone& played);
 
 struct Review {

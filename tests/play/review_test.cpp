@@ -32,8 +32,9 @@ TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
         // White to move: the last depth counts, turned to black's side.
         "MESSAGE pv level 1, best 20, time 0|MESSAGE pv level 2, best -40, time 1|10,10",
         // A bound after a score does not replace it.
-        "MESSAGE pv level 3, best 100, time 2|MESSAGE pv level 4, best 1310720, time 3|8,8",
-        "MESSAGE pv level 5, best 1200, time 4|11,11",
+        "MESSAGE pv level 1, best 60, time 0|MESSAGE pv level 2, best 90, time 1|MESSAGE pv level "
+        "3, best 100, time 2|MESSAGE pv level 4, best 1310720, time 3|8,8",
+        "MESSAGE pv level 1, best 1150, time 0|MESSAGE pv level 2, best 1200, time 4|11,11",
     }));
     const auto game = gameOf({{9, 9}, {10, 10}, {9, 10}});
     std::vector<std::pair<size_t, size_t>> progress;
@@ -54,7 +55,9 @@ TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
     };
     const Row rows[] = {
         {std::nullopt, 0, {9, 9}, Mark::None, std::nullopt},
-        {40, 2, {10, 10}, Mark::None, 60}, // white gave away 60: black's 40 became 100
+        // White gave away 20: black's 40 at depth 2 became 60 at depth 1.
+        {40, 2, {10, 10}, Mark::None, 20},
+        // Black's 100 at depth 3 became -1200 at depth 2.
         {100, 3, {8, 8}, Mark::Mistake, 1300},
     };
     for (size_t i = 0; i < 3; ++i) {
@@ -122,7 +125,7 @@ TEST(Review, APartOfAGameThatEndsInAFive) {
     EXPECT_EQ(review.moves[0].mark, Mark::Blunder);
     EXPECT_EQ(review.moves[1].before.score, ScoreLimit - 1);
     EXPECT_EQ(review.moves[1].mark, Mark::None);
-    EXPECT_EQ(review.moves[1].swing, -1) << "won by force, then won";
+    EXPECT_EQ(review.moves[1].swing, std::nullopt) << "a five on the board has no depths";
 
     const auto lines                            = log.lines();
     const std::vector<std::string> firstRequest = {"INFO rule 1", "ABOUT", "BOARD", "0,9,2",
@@ -142,6 +145,13 @@ TEST(Review, AFailingEngineEndsItWithWhatWasDone) {
     EXPECT_EQ(review.moves[0].before.score, 30);
     EXPECT_EQ(review.moves[0].mark, Mark::None) << "no view after it to judge it by";
     EXPECT_FALSE(review.after);
+}
+
+// A view whose every depth up to the last gave the same score.
+PositionView steady(std::optional<int> score, int depth, std::pair<int, int> best) {
+    PositionView view{score, depth, best, {}};
+    if (score) view.byDepth.assign(size_t(depth) + 1, score);
+    return view;
 }
 
 TEST(Review, MarksAMoveByWhatItCostItsPlayer) {
@@ -172,10 +182,55 @@ TEST(Review, MarksAMoveByWhatItCostItsPlayer) {
     };
     for (const Case& c : cases) {
         const Stone played{3, 3, c.player};
-        PositionView before{c.before, 8, std::pair(c.enginesMove ? 3 : 4, 4 - c.enginesMove)};
-        PositionView after{c.after, 8, std::pair(5, 5)};
+        const PositionView before =
+            steady(c.before, 8, std::pair(c.enginesMove ? 3 : 4, 4 - c.enginesMove));
+        const PositionView after = steady(c.after, 8, std::pair(5, 5));
         EXPECT_EQ(markOf(before, after, played), c.mark) << c.what;
     }
+}
+
+// The last depths of two searches differ in parity half the time, and the
+// side that moves last in a search looks better: only equally deep searches
+// are set against each other.
+TEST(Review, ASwingComparesSearchesThatSeeEquallyFar) {
+    // Black to move, depths 1-9: odd depths end on black's move.
+    PositionView before{800, 9, std::pair(1, 1), {}};
+    before.byDepth = {std::nullopt, 700, -120, 760, -100, 780, -90, 790, -110, 800};
+    struct Case {
+        const char* what;
+        std::vector<std::optional<int>> after; // white to move, black's side
+        std::optional<int> swing;
+        Mark mark;
+    };
+    const Case cases[] = {
+        // Its last depth (9, ending on white's move) reads -300: 1100 lower
+        // than before's, but its depth 8 (the same horizon) agrees.
+        {"parity only",
+         {std::nullopt, -200, 720, -250, 770, -260, 780, -280, 790, -300},
+         10,
+         Mark::None},
+        {"a real loss",
+         {std::nullopt, -200, 720, -250, 770, -260, 780, -280, -400, 500},
+         1200,
+         Mark::Mistake},
+        // After reached depth 4 only: before's depth 5 against its depth 4.
+        {"a shallower search after", {std::nullopt, -200, 720, -250, -500}, 1280, Mark::Mistake},
+        {"a depth-1 search after", {std::nullopt, -200}, 80, Mark::None},
+        {"no depth after", {std::nullopt}, std::nullopt, Mark::None},
+        {"a gap in the depths",
+         {std::nullopt, -200, 720, -250, 770, -260, 780, -280, std::nullopt},
+         std::nullopt,
+         Mark::None},
+    };
+    for (const Case& c : cases) {
+        PositionView after{c.after.back(), int(c.after.size()) - 1, std::pair(2, 2), c.after};
+        if (!after.score) after.score = 0;
+        EXPECT_EQ(swingOf(before, after, 0), c.swing) << c.what;
+        EXPECT_EQ(markOf(before, after, Stone{5, 5, 0}), c.mark) << c.what;
+    }
+    // From white's side the same numbers cost the other way.
+    PositionView after{0, 7, std::pair(2, 2), {std::nullopt, 0, 0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(swingOf(before, after, 1), 110);
 }
 
 TEST(Review, ScoresInWordsFromBlacksSide) {
@@ -193,11 +248,11 @@ TEST(Review, ScoresInWordsFromBlacksSide) {
 }
 
 TEST(Review, AMovesCommentTellsTheViewAndTheMark) {
-    ReviewedMove move{17, {7, 8, 0}, {412, 9, std::pair(9, 7)}, Mark::Mistake, 1240};
+    ReviewedMove move{17, {7, 8, 0}, {412, 9, std::pair(9, 7), {}}, Mark::Mistake, 1240};
     EXPECT_EQ(moveComment(move, "Vorlane 1.0"),
               "Vorlane 1.0: +412 at depth 9 (black's side), would play J7. Mistake: the move "
               "gave away 1240.");
-    move = {1, {10, 10, 0}, {std::nullopt, 0, std::pair(10, 10)}, Mark::None, std::nullopt};
+    move = {1, {10, 10, 0}, {std::nullopt, 0, std::pair(10, 10), {}}, Mark::None, std::nullopt};
     EXPECT_EQ(moveComment(move, "E"), "E: no score (black's side), would play K10.");
 }
 

@@ -385,10 +385,12 @@ TEST_F(WebApi, ALongPollWaitsForTheNextVersion) {
 
 TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
     // Free board: the only engine is the review's, which answers each position.
-    start(fake({"MESSAGE pv level 1, best -1310720, time 0|9,9",
-                "MESSAGE pv level 4, best -50, time 0|sleep=300|10,10",
-                "MESSAGE pv level 4, best 200, time 0|8,8",
-                "MESSAGE pv level 5, best 1500, time 0|1,1"}));
+    start(
+        fake({"MESSAGE pv level 1, best -1310720, time 0|9,9",
+              "MESSAGE pv level 1, best -30, time 0|MESSAGE pv level 2, best -50, "
+              "time 0|sleep=300|10,10",
+              "MESSAGE pv level 2, best 190, time 0|MESSAGE pv level 3, best 200, time 0|8,8",
+              "MESSAGE pv level 1, best 1450, time 0|MESSAGE pv level 2, best 1500, time 0|1,1"}));
     const std::string id = open({{"mode", "free"}, {"thinkingMs", 100}});
     EXPECT_EQ(post("/api/games/" + id + "/review", "").body.value("error", ""),
               "there is no move to review");
@@ -416,7 +418,7 @@ TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
     EXPECT_EQ(review["moves"][0]["best"], json({9, 9}));
     EXPECT_EQ(review["moves"][1]["score"], 50) << "white to move: turned to black's side";
     EXPECT_EQ(review["moves"][2]["score"], 200);
-    EXPECT_EQ(review["moves"][2]["mark"], "mistake") << "black's 200 became -1300";
+    EXPECT_EQ(review["moves"][2]["mark"], "mistake") << "black's 200 at depth 3 became -1500";
     EXPECT_EQ(review["moves"][2]["swing"], 1700);
     EXPECT_EQ(review["after"]["best"], json({1, 1}));
     EXPECT_EQ(s["note"], "Reviewed 3 moves: black 1 mistake.");
