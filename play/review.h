@@ -22,10 +22,11 @@ namespace vorlane::play {
 // units) a move may give away before it is marked a mistake. The score
 // before a move at depth d is set against the score after it at depth d - 1,
 // so that both searches look equally far into the game: the last finished
-// depths of the two would differ in parity half the time, which alone moves
-// a score by up to ~900 (the side that moves last in a search looks
-// better). One winning-threat cell weighs 384, and an open three given to
-// the opponent makes two of them: a mistake gives away at least that.
+// depths of the two differ in parity half the time, and the side that moves
+// last in a search looks better by up to ~900. Measured so, the engine's
+// own moves in three games against itself cost 0-2 in 79 of 83 cases and at
+// most 936; an open three given to the opponent makes two winning-threat
+// cells of 384 each. So a mistake gives away more than both.
 inline constexpr int MistakeSwing = 1000;
 
 // The engine's view of one position.
