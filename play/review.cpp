@@ -78,10 +78,11 @@ Mark markOf(const PositionView& before, const PositionView& after, const Stone& 
     const int was = sign * *before.score, is = sign * *after.score;
     if (winsByForce(was) && !winsByForce(is)) return Mark::MissedWin;
     if (winsByForce(-is) && !winsByForce(-was)) return Mark::Blunder;
+    // Scores of decided positions say who wins, not by how much.
     const auto scores = matchedScores(before, after);
     if (!scores || decided(was) || decided(is) || decided(scores->first) || decided(scores->second))
         return Mark::None;
-    return sign * (scores->first - scores->second) > MistakeSwing ? Mark::Mistake : Mark::None;
+    return *swingOf(before, after, played.player) > MistakeSwing ? Mark::Mistake : Mark::None;
 }
 
 Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,

@@ -101,8 +101,8 @@ std::string blackScoreInWords(const std::optional<int>& score);
 // "mistake", "blunder", "missed win", or "" for none.
 const char* markName(Mark mark);
 // One line on a reviewed move for an SGF comment: the engine's view of the
-// position it was played in and its mark, e.g. "Vorlane 1.0: +35 for black
-// at depth 9, would play K10. Mistake: the move gave away 1240."
+// position it was played in and its mark, e.g. "Vorlane 1.0: +35 at depth 9
+// (black's side), would play K10. Mistake: the move gave away 1240."
 std::string moveComment(const ReviewedMove& move, const std::string& engine);
 
 } // namespace vorlane::play
