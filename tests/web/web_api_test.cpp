@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "support/fake_engine_log.h"
 #include "web/server.h"
 
 namespace vorlane::web {
@@ -430,13 +431,18 @@ TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
 }
 
 TEST_F(WebApi, CancellingAReviewEndsItsEngine) {
-    start(fake({"sleep=20000|9,9"}));
+    // An engine deep in a search that reads nothing, not even END.
+    test::FakeLog log;
+    start(log.command({"sleep=20000|9,9"}));
     const std::string id = open({{"mode", "free"}});
     ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
     EXPECT_EQ(post("/api/games/" + id + "/review/cancel", "").body.value("error", ""),
               "no review is running");
     ASSERT_EQ(post("/api/games/" + id + "/review", "").status, 200);
-    ASSERT_TRUE(eventually([] { return children().size() == 1; }));
+    ASSERT_TRUE(eventually([&] {
+        const auto lines = log.lines();
+        return !lines.empty() && lines.back() == "DONE";
+    })) << "the first position asked about";
     const auto cancelling = std::chrono::steady_clock::now();
     ASSERT_EQ(post("/api/games/" + id + "/review/cancel", "").status, 200);
     const json s = settled(id);
