@@ -148,7 +148,8 @@ class SgfReader {
     void move(int player, const std::string& at) {
         const size_t number     = game_.moves.size() + 1;
         const std::string which = "move " + std::to_string(number);
-        if (at.empty() || at == "tt") throw std::invalid_argument(which + " is a pass");
+        // "tt" is a pass only on boards up to 19x19; here it is the corner T19.
+        if (at.empty()) throw std::invalid_argument(which + " is a pass");
         if (player != referee_.toMove())
             throw std::invalid_argument(which + " is " + (player == 0 ? "black's" : "white's") +
                                         ", out of turn");

@@ -100,6 +100,17 @@ TEST(SgfRead, OwnRecordsComeBackWhole) {
     EXPECT_EQ(back.moves[3].player, 1);
 }
 
+// Every cell of the 20x20 board, its corners as well, comes back: "tt" is
+// the cell 19,19 here, not a pass.
+TEST(SgfRead, TheCornersComeBack) {
+    Game game;
+    for (const auto& [x, y] : {std::pair{0, 0}, {19, 19}, {19, 0}, {0, 19}}) game.play(x, y);
+    const GameRecord back = readSgf(sgfText(game.record()));
+    ASSERT_EQ(back.moves.size(), 4u);
+    EXPECT_EQ(back.moves[1].x, 19);
+    EXPECT_EQ(back.moves[1].y, 19);
+}
+
 TEST(SgfRead, OthersFilesTheMainLineOnly) {
     const GameRecord game = readSgf("  (;FF[4]GaMe[4]SZ[20]C[a comment \\] with ( and )]\n"
                                     ";B[jj];W[kk](;B[ll];W[mm])(;B[aa]))(;B[bb])");
