@@ -50,24 +50,31 @@ std::optional<PositionView> askEngine(EnginePlayer& engine, const Referee& refer
 }
 
 // The scores, black's side, before a move at depth d and after it at depth
-// d - 1, d as deep as both searches went.
-std::optional<std::pair<int, int>> matchedScores(const PositionView& before,
-                                                 const PositionView& after) {
-    if (before.byDepth.empty()) return std::nullopt;
-    const size_t depth = std::min(before.byDepth.size() - 1, after.byDepth.size());
-    if (depth < 2) return std::nullopt;
-    const auto& was = before.byDepth[depth];
-    const auto& is  = after.byDepth[depth - 1];
-    if (!was || !is) return std::nullopt;
-    return std::pair(*was, *is);
+// d - 1, for the deepest d both searches reached and the one below it (as
+// far as both have those depths).
+std::vector<std::pair<int, int>> matchedScores(const PositionView& before,
+                                               const PositionView& after) {
+    std::vector<std::pair<int, int>> pairs;
+    if (before.byDepth.empty()) return pairs;
+    const size_t deepest = std::min(before.byDepth.size() - 1, after.byDepth.size());
+    for (size_t depth = deepest; depth >= 2 && depth + 2 > deepest; --depth) {
+        const auto& was = before.byDepth[depth];
+        const auto& is  = after.byDepth[depth - 1];
+        if (!was || !is) break;
+        pairs.emplace_back(*was, *is);
+    }
+    return pairs;
 }
 
 } // namespace
 
 std::optional<int> swingOf(const PositionView& before, const PositionView& after, int player) {
-    const auto scores = matchedScores(before, after);
-    if (!scores) return std::nullopt;
-    return (player == 0 ? 1 : -1) * (scores->first - scores->second);
+    std::optional<int> swing;
+    for (const auto& [was, is] : matchedScores(before, after)) {
+        const int cost = (player == 0 ? 1 : -1) * (was - is);
+        swing          = swing ? std::min(*swing, cost) : cost;
+    }
+    return swing;
 }
 
 Mark markOf(const PositionView& before, const PositionView& after, const Stone& played) {
@@ -79,10 +86,11 @@ Mark markOf(const PositionView& before, const PositionView& after, const Stone& 
     if (winsByForce(was) && !winsByForce(is)) return Mark::MissedWin;
     if (winsByForce(-is) && !winsByForce(-was)) return Mark::Blunder;
     // Scores of decided positions say who wins, not by how much.
-    const auto scores = matchedScores(before, after);
-    if (!scores || decided(was) || decided(is) || decided(scores->first) || decided(scores->second))
-        return Mark::None;
-    return *swingOf(before, after, played.player) > MistakeSwing ? Mark::Mistake : Mark::None;
+    if (decided(was) || decided(is)) return Mark::None;
+    for (const auto& [matchedWas, matchedIs] : matchedScores(before, after))
+        if (decided(matchedWas) || decided(matchedIs)) return Mark::None;
+    const auto swing = swingOf(before, after, played.player);
+    return swing && *swing > MistakeSwing ? Mark::Mistake : Mark::None;
 }
 
 Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,

@@ -19,15 +19,13 @@
 namespace vorlane::play {
 
 // How much of its player's score (from that player's side, in the engine's
-// units) a move may give away before it is marked a mistake. The score
-// before a move at depth d is set against the score after it at depth d - 1,
-// so that both searches look equally far into the game: the last finished
-// depths of the two differ in parity half the time, and the side that moves
-// last in a search looks better by up to ~900. Measured so, the engine's
-// own moves in three games against itself cost 0-2 in 79 of 83 cases and at
-// most 936; an open three given to the opponent makes two winning-threat
-// cells of 384 each. So a mistake gives away more than both.
-inline constexpr int MistakeSwing = 1000;
+// units) a move may give away before it is marked a mistake: about one
+// winning-threat cell (384), the worth of a tempo in a fight. What a move
+// gives away is read from equally deep searches (swingOf), which is what
+// lets the mark be this fine: the engine's own moves in five games, 101 of
+// them at 1000 ms a position, gave away at most 71 by that reading, where
+// the last finished depths alone differed by up to 978.
+inline constexpr int MistakeSwing = 400;
 
 // The engine's view of one position.
 struct PositionView {
@@ -59,9 +57,14 @@ struct ReviewedMove {
     std::optional<int> swing;
 };
 
-// What a move by player (0 black) cost that player, from its side: the
-// score before it at depth d less the score after it at depth d - 1, d as
-// deep as both searches went. Nothing when either lacks those depths.
+// What a move by player (0 black) cost that player, from its side. The
+// score before it at depth d is set against the score after it at depth
+// d - 1, so that both searches look equally far into the game (their last
+// finished depths differ in parity half the time, and the side that moves
+// last in a search looks better by up to ~900); d is the deepest both
+// reached, and the loss must show at d - 1 as well (the smaller of the
+// two), so that one search's accident of move order or table does not
+// count. Nothing when the searches lack those depths.
 std::optional<int> swingOf(const PositionView& before, const PositionView& after, int player);
 
 // The mark of a move between the views of the positions before and after

@@ -57,8 +57,9 @@ TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
         {std::nullopt, 0, {9, 9}, Mark::None, std::nullopt},
         // White gave away 20: black's 40 at depth 2 became 60 at depth 1.
         {40, 2, {10, 10}, Mark::None, 20},
-        // Black's 100 at depth 3 became -1200 at depth 2.
-        {100, 3, {8, 8}, Mark::Mistake, 1300},
+        // Black's 100 at depth 3 became -1200 at depth 2, and its 90 at
+        // depth 2 -1150 at depth 1: the smaller loss counts.
+        {100, 3, {8, 8}, Mark::Mistake, 1240},
     };
     for (size_t i = 0; i < 3; ++i) {
         const ReviewedMove& move = review.moves[i];
@@ -165,7 +166,7 @@ TEST(Review, MarksAMoveByWhatItCostItsPlayer) {
     };
     const Case cases[] = {
         {"black gives away 1300", 0, 100, -1200, false, Mark::Mistake},
-        {"black gives away 900", 0, 100, -800, false, Mark::None},
+        {"black gives away 350", 0, 100, -250, false, Mark::None},
         {"black gives away just over the swing", 0, 0, -MistakeSwing - 1, false, Mark::Mistake},
         {"white gives away 1100", 1, -100, 1000, false, Mark::Mistake},
         {"white gains", 1, 1000, -100, false, Mark::None},
@@ -209,12 +210,18 @@ TEST(Review, ASwingComparesSearchesThatSeeEquallyFar) {
          {std::nullopt, -200, 720, -250, 770, -260, 780, -280, 790, -300},
          10,
          Mark::None},
+        // Seen at both of the deepest equal depths: 1200 and 790.
         {"a real loss",
-         {std::nullopt, -200, 720, -250, 770, -260, 780, -280, -400, 500},
-         1200,
+         {std::nullopt, -200, 720, -250, 770, -260, 780, -900, -400, 500},
+         790,
          Mark::Mistake},
-        // After reached depth 4 only: before's depth 5 against its depth 4.
-        {"a shallower search after", {std::nullopt, -200, 720, -250, -500}, 1280, Mark::Mistake},
+        // Seen at one depth only: 1200, but 170 at the one below.
+        {"one search's accident",
+         {std::nullopt, -200, 720, -250, 770, -260, 780, -280, -400, 500},
+         170,
+         Mark::None},
+        // After reached depth 4 only: before's depths 5 and 4 against its 4 and 3.
+        {"a shallower search after", {std::nullopt, -200, 720, -700, -500}, 600, Mark::Mistake},
         {"a depth-1 search after", {std::nullopt, -200}, 80, Mark::None},
         {"no depth after", {std::nullopt}, std::nullopt, Mark::None},
         {"a gap in the depths",
@@ -228,9 +235,12 @@ TEST(Review, ASwingComparesSearchesThatSeeEquallyFar) {
         EXPECT_EQ(swingOf(before, after, 0), c.swing) << c.what;
         EXPECT_EQ(markOf(before, after, Stone{5, 5, 0}), c.mark) << c.what;
     }
-    // From white's side the same numbers cost the other way.
-    PositionView after{0, 7, std::pair(2, 2), {std::nullopt, 0, 0, 0, 0, 0, 0, 0}};
-    EXPECT_EQ(swingOf(before, after, 1), 110);
+    // White's move: black's side 500 better at both depths costs white 500.
+    PositionView after{0, 8, std::pair(2, 2), {std::nullopt}};
+    for (int depth = 1; depth <= 8; ++depth)
+        after.byDepth.push_back(*before.byDepth[size_t(depth) + 1] + 500);
+    EXPECT_EQ(swingOf(before, after, 1), 500);
+    EXPECT_EQ(swingOf(before, after, 0), -500);
 }
 
 TEST(Review, ScoresInWordsFromBlacksSide) {

@@ -420,7 +420,7 @@ TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
     EXPECT_EQ(review["moves"][1]["score"], 50) << "white to move: turned to black's side";
     EXPECT_EQ(review["moves"][2]["score"], 200);
     EXPECT_EQ(review["moves"][2]["mark"], "mistake") << "black's 200 at depth 3 became -1500";
-    EXPECT_EQ(review["moves"][2]["swing"], 1700);
+    EXPECT_EQ(review["moves"][2]["swing"], 1640) << "the smaller of depths 3 and 2";
     EXPECT_EQ(review["after"]["best"], json({1, 1}));
     EXPECT_EQ(s["note"], "Reviewed 3 moves: black 1 mistake.");
     EXPECT_TRUE(eventually([] { return children().empty(); })) << "the review's engine ended";
