@@ -154,9 +154,10 @@ class Position {
     template <typename F> void forEachDirtyCell(F&& f);
     void reclassify();
     void moveToList(Cell cell, int player, ThreatCategory category);
+    // Takes a cell out of its list and puts it at the list's head.
+    void moveToFront(Cell cell, int player);
     static int32_t evaluate(const ListCounts& count, int side);
     void markDirty(int player, int cell) { dirty[player][cell >> 6] |= uint64_t(1) << (cell & 63); }
-    bool isDirty(int player, int cell) const { return dirty[player][cell >> 6] >> (cell & 63) & 1; }
 
     uint64_t hash_ = 0;
     int8_t size_;
@@ -175,8 +176,6 @@ class Position {
     // up to date as single codes change.
     std::array<std::array<uint16_t, BoardCells>, 2> categoryIndex{};
     std::array<std::array<uint8_t, BoardCells>, 2> categories;
-    // placeAndRemove's category indices with the stone, valid for marked cells.
-    std::array<std::array<uint16_t, BoardCells>, 2> placedIndex{};
     ListLinks listNext, listPrev;
     ListCounts listCount_{};
     int32_t score_ = 0;

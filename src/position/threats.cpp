@@ -240,33 +240,45 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
         placed[d][size_t(state - 1)] |= 1u << slot.position;
         prefetchLine(placed[d], slot);
     }
+    // Placing moves each cell whose category the stone changes to another
+    // list and removing moves it back, to the head of its own list, in
+    // ascending cell index. Only the counts the stone makes and those moves
+    // remain; moves within the Unlisted list, which nothing reads, are left
+    // out.
+    ListCounts counts    = listCount_;
+    const auto& category = categoryTable.category[rule_ != 0];
+    std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> moved{};
+    auto refile = [&](int player, int at, int index) {
+        const uint8_t c   = category[size_t(index)];
+        const uint8_t old = categories[size_t(player)][size_t(at)];
+        --counts[size_t(player)][old];
+        ++counts[size_t(player)][c];
+        moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != old && old != Unlisted)
+                                                  << (at & 63);
+    };
+    // Every cell but the stone's own lies on one of the four lines only, so
+    // it changes at most one code; the stone's cell changes in each line.
+    std::array<int, 2> atStone = {categoryIndex[0][size_t(cell)], categoryIndex[1][size_t(cell)]};
     for (int d = 0; d < 4; ++d) {
         const LineSlot& slot = slots[d];
         if (slot.line < 0) continue;
         const int weight = CodeWeight[d];
         forEachCodeChange(placed[d], cell - slot.position * slot.step, slot, slot.position,
                           [&](int player, int, int at, int8_t code, int8_t old) {
-                              uint16_t& index = placedIndex[size_t(player)][size_t(at)];
-                              if (!isDirty(player, at)) {
-                                  index = categoryIndex[size_t(player)][size_t(at)];
-                                  markDirty(player, at);
-                              }
-                              index += uint16_t((code - old) * weight);
+                              const int delta = (code - old) * weight;
+                              if (at == cell)
+                                  atStone[size_t(player)] += delta;
+                              else
+                                  refile(player, at,
+                                         categoryIndex[size_t(player)][size_t(at)] + delta);
                           });
     }
-    // The cells whose category the stone changes: placing moves them to
-    // other lists and removing moves them back, each to the head of its own
-    // list again, in ascending cell index. Only that last part remains.
-    ListCounts counts    = listCount_;
-    const auto& category = categoryTable.category[rule_ != 0];
-    forEachDirtyCell([&](int player, Cell changed) {
-        const uint8_t c   = category[placedIndex[size_t(player)][size_t(changed)]];
-        const uint8_t old = categories[size_t(player)][size_t(changed)];
-        if (c == old) return;
-        --counts[size_t(player)][old];
-        ++counts[size_t(player)][c];
-        moveToList(changed, player, ThreatCategory(old));
-    });
+    refile(0, cell, atStone[0]);
+    refile(1, cell, atStone[1]);
+    for (int player = 0; player < 2; ++player)
+        for (size_t word = 0; word < moved[size_t(player)].size(); ++word)
+            for (uint64_t bits = moved[size_t(player)][word]; bits; bits &= bits - 1)
+                moveToFront(Cell(word * 64 + size_t(std::countr_zero(bits))), player);
     // The first stone on an empty board names the first player for good.
     const int first    = stoneCount_ == 0 ? state - 1 : firstPlayer_;
     const int32_t with = evaluate(counts, (first + stoneCount_ + 1) % 2);
@@ -278,21 +290,25 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
     return with;
 }
 
-void Position::moveToList(Cell cell, int player, ThreatCategory category) {
+void Position::moveToFront(Cell cell, int player) {
     auto& next                       = listNext[size_t(player)];
     auto& prev                       = listPrev[size_t(player)];
-    uint8_t& old                     = categories[size_t(player)][size_t(cell)];
     next[size_t(prev[size_t(cell)])] = next[size_t(cell)];
     prev[size_t(next[size_t(cell)])] = prev[size_t(cell)];
-    --listCount_[size_t(player)][old];
-    old = category;
     // Newest first: the cell goes right after its list's end node.
-    const int16_t end               = listEnd(category);
+    const int16_t end               = listEnd(categories[size_t(player)][size_t(cell)]);
     prev[size_t(cell)]              = end;
     next[size_t(cell)]              = next[size_t(end)];
     prev[size_t(next[size_t(end)])] = cell;
     next[size_t(end)]               = cell;
+}
+
+void Position::moveToList(Cell cell, int player, ThreatCategory category) {
+    uint8_t& old = categories[size_t(player)][size_t(cell)];
+    --listCount_[size_t(player)][old];
     ++listCount_[size_t(player)][category];
+    old = category;
+    moveToFront(cell, player);
 }
 
 } // namespace vorlane
