@@ -60,7 +60,7 @@ int32_t Position::setCell(Cell cell, int state) {
     for (int d = 0; d < 4; ++d)
         if (slots[d].line >= 0) updateLine(cell, slots[d], d);
     reclassify();
-    score_ = evaluate(listCount_, sideToMove_);
+    score_ = evaluate(tally(listCount_), sideToMove_);
     return score_;
 }
 
@@ -77,7 +77,7 @@ void Position::setTables(std::shared_ptr<const TableGen> newTables) {
         for (int x = 0; x < size_; ++x)
             for (int y = 0; y < size_; ++y) markDirty(player, makeCell(x, y));
     reclassify();
-    score_ = evaluate(listCount_, sideToMove_);
+    score_ = evaluate(tally(listCount_), sideToMove_);
 }
 
 void Position::setEngineToMove() {
@@ -85,7 +85,7 @@ void Position::setEngineToMove() {
     // mod 2; an odd parity would hand the second move to the wrong player.
     firstPlayer_ = int8_t(stoneCount_ % 2);
     sideToMove_  = 0;
-    score_       = evaluate(listCount_, sideToMove_);
+    score_       = evaluate(tally(listCount_), sideToMove_);
 }
 
 CellCodes Position::codes(Cell cell) const {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "position/tally.h"
 #include "position/zobrist.h"
 #include "tables/table_gen.h"
 #include "types.h"
@@ -156,7 +157,8 @@ class Position {
     void moveToList(Cell cell, int player, ThreatCategory category);
     // Takes a cell out of its list and puts it at the list's head.
     void moveToFront(Cell cell, int player);
-    static int32_t evaluate(const ListCounts& count, int side);
+    static Tally tally(const ListCounts& count);
+    static int32_t evaluate(const Tally& tally, int side);
     void markDirty(int player, int cell) { dirty[player][cell >> 6] |= uint64_t(1) << (cell & 63); }
 
     uint64_t hash_ = 0;

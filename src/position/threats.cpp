@@ -245,14 +245,13 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
     // ascending cell index. Only the counts the stone makes and those moves
     // remain; moves within the Unlisted list, which nothing reads, are left
     // out.
-    ListCounts counts    = listCount_;
     const auto& category = categoryTable.category[rule_ != 0];
+    int64_t change       = 0;
     std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> moved{};
     auto refile = [&](int player, int at, int index) {
         const uint8_t c   = category[size_t(index)];
         const uint8_t old = categories[size_t(player)][size_t(at)];
-        --counts[size_t(player)][old];
-        ++counts[size_t(player)][c];
+        change += PackedCell[size_t(player)][c] - PackedCell[size_t(player)][old];
         moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != old && old != Unlisted)
                                                   << (at & 63);
     };
@@ -281,11 +280,11 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
                 moveToFront(Cell(word * 64 + size_t(std::countr_zero(bits))), player);
     // The first stone on an empty board names the first player for good.
     const int first    = stoneCount_ == 0 ? state - 1 : firstPlayer_;
-    const int32_t with = evaluate(counts, (first + stoneCount_ + 1) % 2);
+    const int32_t with = evaluate(tally(listCount_) + change, (first + stoneCount_ + 1) % 2);
     if (stoneCount_ == 0) {
         firstPlayer_ = int8_t(first);
         sideToMove_  = int8_t(first);
-        score_       = evaluate(listCount_, sideToMove_);
+        score_       = evaluate(tally(listCount_), sideToMove_);
     }
     return with;
 }
