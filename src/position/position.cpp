@@ -30,6 +30,37 @@ bool Position::isEmpty(Cell cell) const {
 }
 
 int32_t Position::setCell(Cell cell, int state) {
+    writeStone(cell, state);
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) prefetchLine(lines[size_t(slots[d].line)], slots[d]);
+    // Each line's update touches only its own direction's codes, so all
+    // records can be written first and the table loads overlap.
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) updateLine(cell, slots[d], d);
+    reclassify();
+    score_ = evaluate(tally(listCount_), sideToMove_);
+    return score_;
+}
+
+int32_t Position::place(Cell cell, int state, LineRows& before) {
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) before[size_t(d)] = codesByLine[size_t(slots[d].line)];
+    return setCell(cell, state);
+}
+
+int32_t Position::takeBack(Cell cell, const LineRows& before) {
+    writeStone(cell, 0);
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) restoreLine(cell, slots[d], d, before[size_t(d)]);
+    reclassify();
+    score_ = evaluate(tally(listCount_), sideToMove_);
+    return score_;
+}
+
+void Position::writeStone(Cell cell, int state) {
     // The callers' duties, checked in debug builds only.
     assert(isOnBoard(cell));
     assert(state == 0 ? cellState(cell) != 0 : (state <= 2 && cellState(cell) == 0));
@@ -43,9 +74,7 @@ int32_t Position::setCell(Cell cell, int state) {
     }
     sideToMove_ = int8_t((firstPlayer_ + stoneCount_) % 2);
 
-    const auto& slots = tables_->cellLines[size_t(cell)];
-    for (int d = 0; d < 4; ++d) {
-        const LineSlot& slot = slots[d];
+    for (const LineSlot& slot : tables_->cellLines[size_t(cell)]) {
         if (slot.line < 0) continue;
         LineStones& stones = lines[size_t(slot.line)];
         const uint32_t bit = 1u << slot.position;
@@ -53,15 +82,7 @@ int32_t Position::setCell(Cell cell, int state) {
             stones[size_t(state - 1)] |= bit;
         else
             stones = {stones[0] & ~bit, stones[1] & ~bit};
-        prefetchLine(stones, slot);
     }
-    // Each line's update touches only its own direction's codes, so all
-    // records can be written first and the table loads overlap.
-    for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) updateLine(cell, slots[d], d);
-    reclassify();
-    score_ = evaluate(tally(listCount_), sideToMove_);
-    return score_;
 }
 
 void Position::setTables(std::shared_ptr<const TableGen> newTables) {

@@ -54,6 +54,15 @@ class Position {
     // Places a stone of state 1 or 2 on an empty cell, or removes the stone
     // (state 0) from an occupied one; returns the new score.
     int32_t setCell(Cell cell, int state);
+    // The codes of the four lines through a cell (direction by direction,
+    // both players), as place() found them.
+    using LineRows = std::array<std::array<LineCodes, 2>, 4>;
+    // Exactly setCell(cell, state), keeping the codes that takeBack needs.
+    int32_t place(Cell cell, int state, LineRows& before);
+    // Exactly setCell(cell, 0) for a stone that place() put there, on the
+    // stones place() left: the codes come back from `before` instead of the
+    // pattern table.
+    int32_t takeBack(Cell cell, const LineRows& before);
     // Replaces the tables (same board side) and brings every code and
     // category in line with them.
     void setTables(std::shared_ptr<const TableGen> newTables);
@@ -136,8 +145,14 @@ class Position {
 
     using ListCounts = std::array<std::array<int16_t, ListedCategories + 1>, 2>;
 
+    // Updates the hash, the stone count, the side to move and the lines'
+    // stones for a stone placed (state 1, 2) or removed (state 0).
+    void writeStone(Cell cell, int state);
     // Re-reads the codes of the segments around the changed cell.
     void updateLine(Cell cell, const LineSlot& slot, int direction);
+    // Puts a line's codes back to `rows`, marking the cells that change.
+    void restoreLine(Cell cell, const LineSlot& slot, int direction,
+                     const std::array<LineCodes, 2>& rows);
     // Re-reads the codes of the line that starts at start, around position
     // `around` or, with around < 0, of the whole line.
     void scanLine(int start, const LineSlot& slot, int direction, int around);

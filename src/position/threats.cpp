@@ -185,6 +185,26 @@ void Position::scanLine(int start, const LineSlot& slot, int direction, int arou
                       });
 }
 
+void Position::restoreLine(Cell cell, const LineSlot& slot, int direction,
+                           const std::array<LineCodes, 2>& rows) {
+    const int weight = CodeWeight[direction];
+    const int start  = cell - slot.position * slot.step;
+    auto& current    = codesByLine[size_t(slot.line)];
+    for (int player = 0; player < 2; ++player) {
+        const LineCodes& now = current[size_t(player)];
+        const LineCodes& was = rows[size_t(player)];
+        for (uint32_t changed = changedCodes(now.data(), was.data()); changed;
+             changed &= changed - 1) {
+            const int m  = std::countr_zero(changed);
+            const int at = start + m * slot.step;
+            categoryIndex[size_t(player)][size_t(at)] +=
+                uint16_t((was[size_t(m)] - now[size_t(m)]) * weight);
+            markDirty(player, at);
+        }
+        current[size_t(player)] = was;
+    }
+}
+
 namespace {
 
 // classify for every combination of four codes, per rule kind: one load in
