@@ -33,10 +33,6 @@ int32_t Position::setCell(Cell cell, int state) {
     writeStone(cell, state);
     const auto& slots = tables_->cellLines[size_t(cell)];
     for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) prefetchLine(lines[size_t(slots[d].line)], slots[d]);
-    // Each line's update touches only its own direction's codes, so all
-    // records can be written first and the table loads overlap.
-    for (int d = 0; d < 4; ++d)
         if (slots[d].line >= 0) updateLine(cell, slots[d], d);
     reclassify();
     score_ = evaluate(tally(listCount_), sideToMove_);

@@ -162,9 +162,6 @@ class Position {
     template <typename F>
     void forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot, int around,
                            F&& f) const;
-    // Starts loading the pattern entries that a change at the slot's
-    // position reads when the line holds `stones`.
-    void prefetchLine(const LineStones& stones, const LineSlot& slot) const;
     // Calls f(player, cell) for each marked cell, player by player in
     // ascending cell index, and clears the marks.
     template <typename F> void forEachDirtyCell(F&& f);

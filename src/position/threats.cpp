@@ -117,23 +117,6 @@ inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 
 } // namespace
 
-void Position::prefetchLine(const LineStones& stones, const LineSlot& slot) const {
-    const int length  = slot.position + slot.cellsAfter + 1;
-    const TableGen& t = *tables_;
-    for (int player = 0; player < 2; ++player) {
-        const uint32_t blocking = stones[size_t(1 - player)];
-        int from, to;
-        affectedRange(blocking, slot.position, length, from, to);
-        forEachSegment(blocking, from, to, [&](int first, int run) {
-            if (run < 5) return;
-            const char* entry = reinterpret_cast<const char*>(
-                &t.entry(run, (stones[size_t(player)] >> first) & ((1u << run) - 1)));
-            __builtin_prefetch(entry);
-            __builtin_prefetch(entry + sizeof(PatternEntry) - 1);
-        });
-    }
-}
-
 template <typename F>
 void Position::forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot,
                                  int around, F&& f) const {
@@ -258,7 +241,6 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
         if (slot.line < 0) continue;
         placed[d] = lines[size_t(slot.line)];
         placed[d][size_t(state - 1)] |= 1u << slot.position;
-        prefetchLine(placed[d], slot);
     }
     // Placing moves each cell whose category the stone changes to another
     // list and removing moves it back, to the head of its own list, in
