@@ -42,8 +42,8 @@ struct CellListEntry {
 using CellCodes = std::array<int8_t, 8>;
 
 // The codes of one player along one line, by position in the line (20 used,
-// padded for whole-vector compares).
-using LineCodes = std::array<int8_t, 32>;
+// padded so that 20 codes can be read from any segment start).
+using LineCodes = std::array<int8_t, 40>;
 
 ThreatCategory classify(const int8_t* codes, int32_t rule);
 

@@ -98,15 +98,16 @@ inline void affectedRange(uint32_t blocking, int around, int length, int& from, 
     if (above) to = around + 1 + std::countr_zero(above);
 }
 
-// One bit per position (of 20) whose code differs.
+// One bit per position t < 20 where a[t] and b[t] differ; reads 20 bytes of
+// each, in two loads that overlap.
 inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 #ifdef __SSE2__
     const __m128i a0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i b0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i a1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
-    const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    const __m128i a1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
+    const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4));
     const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
-                           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16;
+                           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 4;
     return ~equal & 0xFFFFF;
 #else
     uint32_t changed = 0;
@@ -114,6 +115,8 @@ inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
     return changed;
 #endif
 }
+
+constexpr std::array<int8_t, 20> NoCodes{};
 
 } // namespace
 
@@ -126,22 +129,26 @@ void Position::forEachCodeChange(const LineStones& stones, int start, const Line
         const uint32_t own = stones[size_t(player)], blocking = stones[size_t(1 - player)];
         int from, to;
         affectedRange(blocking, around, length, from, to);
-        // The new codes of the affected stretch, position by position: the
-        // entries of its segments of five or more, zero elsewhere. Whole
-        // 20-byte entries are copied in ascending order: an entry's zero tail
-        // lands on blocking stones, short segments or the next segment (which
-        // overwrites it), or outside the stretch, which is not taken. Room for
-        // an entry copied at the last possible segment start (15).
+        // The new codes of the affected stretch: the entries of its segments
+        // of five or more, zero elsewhere. Each entry is compared with the
+        // stored codes where it lies, and copied whole into a row for the
+        // codes handed to f, in ascending order: an entry's zero tail lands
+        // on blocking stones, short segments or the next segment (which
+        // overwrites it), or outside the stretch, which is not taken. Room
+        // for an entry copied at the last possible segment start (15).
+        const LineCodes& stored      = codesByLine[size_t(slot.line)][size_t(player)];
         alignas(16) int8_t fresh[40] = {};
+        uint32_t covered = 0, changed = 0;
         forEachSegment(blocking, from, to, [&](int first, int run) {
-            if (run >= 5)
-                std::memcpy(&fresh[first],
-                            t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data(),
-                            sizeof(PatternEntry));
+            if (run < 5) return;
+            const int8_t* entry = t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data();
+            std::memcpy(&fresh[first], entry, sizeof(PatternEntry));
+            const uint32_t segment = ((1u << run) - 1) << first;
+            covered |= segment;
+            changed |= changedCodes(&stored[size_t(first)], entry) << first & segment;
         });
-        const LineCodes& stored = codesByLine[size_t(slot.line)][size_t(player)];
-        uint32_t changed =
-            changedCodes(stored.data(), fresh) & (((1u << to) - 1) & ~((1u << from) - 1));
+        changed |= changedCodes(stored.data(), NoCodes.data()) & ~covered;
+        changed &= ((1u << to) - 1) & ~((1u << from) - 1);
         while (changed) {
             const int m = std::countr_zero(changed);
             changed &= changed - 1;
