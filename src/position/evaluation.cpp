@@ -4,21 +4,25 @@
 
 namespace vorlane {
 
-namespace {
-constexpr int32_t CategoryWeight[ListedCategories] = {0, 0, 384, 48, 24, 256, 32, 12, 4, 1, 0};
+Tally Position::tally(const ListCounts& count) {
+    Tally t;
+    for (int player = 0; player < 2; ++player) {
+        t.fives[size_t(player)] = count[size_t(player)][FiveOnBoard];
+        t.wins[size_t(player)]  = count[size_t(player)][WinningMove];
+    }
+    for (int c = WinningMove; c <= ClosedTwoOnly; ++c)
+        t.sum += CategoryWeight[size_t(c)] * (count[0][size_t(c)] - count[1][size_t(c)]);
+    return t;
 }
 
-int32_t Position::evaluate(const ListCounts& count, int side) {
+int32_t Position::evaluate(const Tally& t, int side) {
     const int other = 1 - side;
-    if (count[0][FiveOnBoard] > 0) return DecisiveScore;
-    if (count[1][FiveOnBoard] > 0) return -DecisiveScore;
+    if (t.fives[0] > 0) return DecisiveScore;
+    if (t.fives[1] > 0) return -DecisiveScore;
     // The side to move makes five; the other side needs two cells, as one can be blocked.
-    if (count[size_t(side)][WinningMove] > 0) return side == 0 ? DecisiveScore : -DecisiveScore;
-    if (count[size_t(other)][WinningMove] >= 2) return side == 0 ? -DecisiveScore : DecisiveScore;
-    int32_t sum = 0;
-    for (int c = WinningMove; c <= ClosedTwoOnly; ++c)
-        sum += CategoryWeight[c] * (count[0][size_t(c)] - count[1][size_t(c)]);
-    return sum;
+    if (t.wins[size_t(side)] > 0) return side == 0 ? DecisiveScore : -DecisiveScore;
+    if (t.wins[size_t(other)] >= 2) return side == 0 ? -DecisiveScore : DecisiveScore;
+    return t.sum;
 }
 
 } // namespace vorlane

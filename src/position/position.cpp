@@ -30,6 +30,33 @@ bool Position::isEmpty(Cell cell) const {
 }
 
 int32_t Position::setCell(Cell cell, int state) {
+    writeStone(cell, state);
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) updateLine(cell, slots[d], d);
+    reclassify();
+    score_ = evaluate(tally(listCount_), sideToMove_);
+    return score_;
+}
+
+int32_t Position::place(Cell cell, int state, LineRows& before) {
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) before[size_t(d)] = codesByLine[size_t(slots[d].line)];
+    return setCell(cell, state);
+}
+
+int32_t Position::takeBack(Cell cell, const LineRows& before) {
+    writeStone(cell, 0);
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) restoreLine(cell, slots[d], d, before[size_t(d)]);
+    reclassify();
+    score_ = evaluate(tally(listCount_), sideToMove_);
+    return score_;
+}
+
+void Position::writeStone(Cell cell, int state) {
     // The callers' duties, checked in debug builds only.
     assert(isOnBoard(cell));
     assert(state == 0 ? cellState(cell) != 0 : (state <= 2 && cellState(cell) == 0));
@@ -43,9 +70,7 @@ int32_t Position::setCell(Cell cell, int state) {
     }
     sideToMove_ = int8_t((firstPlayer_ + stoneCount_) % 2);
 
-    const auto& slots = tables_->cellLines[size_t(cell)];
-    for (int d = 0; d < 4; ++d) {
-        const LineSlot& slot = slots[d];
+    for (const LineSlot& slot : tables_->cellLines[size_t(cell)]) {
         if (slot.line < 0) continue;
         LineStones& stones = lines[size_t(slot.line)];
         const uint32_t bit = 1u << slot.position;
@@ -53,15 +78,7 @@ int32_t Position::setCell(Cell cell, int state) {
             stones[size_t(state - 1)] |= bit;
         else
             stones = {stones[0] & ~bit, stones[1] & ~bit};
-        prefetchLine(stones, slot);
     }
-    // Each line's update touches only its own direction's codes, so all
-    // records can be written first and the table loads overlap.
-    for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) updateLine(cell, slots[d], d);
-    reclassify();
-    score_ = evaluate(listCount_, sideToMove_);
-    return score_;
 }
 
 void Position::setTables(std::shared_ptr<const TableGen> newTables) {
@@ -77,7 +94,7 @@ void Position::setTables(std::shared_ptr<const TableGen> newTables) {
         for (int x = 0; x < size_; ++x)
             for (int y = 0; y < size_; ++y) markDirty(player, makeCell(x, y));
     reclassify();
-    score_ = evaluate(listCount_, sideToMove_);
+    score_ = evaluate(tally(listCount_), sideToMove_);
 }
 
 void Position::setEngineToMove() {
@@ -85,7 +102,7 @@ void Position::setEngineToMove() {
     // mod 2; an odd parity would hand the second move to the wrong player.
     firstPlayer_ = int8_t(stoneCount_ % 2);
     sideToMove_  = 0;
-    score_       = evaluate(listCount_, sideToMove_);
+    score_       = evaluate(tally(listCount_), sideToMove_);
 }
 
 CellCodes Position::codes(Cell cell) const {

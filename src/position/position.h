@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "position/tally.h"
 #include "position/zobrist.h"
 #include "tables/table_gen.h"
 #include "types.h"
@@ -41,8 +42,8 @@ struct CellListEntry {
 using CellCodes = std::array<int8_t, 8>;
 
 // The codes of one player along one line, by position in the line (20 used,
-// padded for whole-vector compares).
-using LineCodes = std::array<int8_t, 32>;
+// padded so that 20 codes can be read from any segment start).
+using LineCodes = std::array<int8_t, 40>;
 
 ThreatCategory classify(const int8_t* codes, int32_t rule);
 
@@ -53,6 +54,15 @@ class Position {
     // Places a stone of state 1 or 2 on an empty cell, or removes the stone
     // (state 0) from an occupied one; returns the new score.
     int32_t setCell(Cell cell, int state);
+    // The codes of the four lines through a cell (direction by direction,
+    // both players), as place() found them.
+    using LineRows = std::array<std::array<LineCodes, 2>, 4>;
+    // Exactly setCell(cell, state), keeping the codes that takeBack needs.
+    int32_t place(Cell cell, int state, LineRows& before);
+    // Exactly setCell(cell, 0) for a stone that place() put there, on the
+    // stones place() left: the codes come back from `before` instead of the
+    // pattern table.
+    int32_t takeBack(Cell cell, const LineRows& before);
     // Replaces the tables (same board side) and brings every code and
     // category in line with them.
     void setTables(std::shared_ptr<const TableGen> newTables);
@@ -135,8 +145,14 @@ class Position {
 
     using ListCounts = std::array<std::array<int16_t, ListedCategories + 1>, 2>;
 
+    // Updates the hash, the stone count, the side to move and the lines'
+    // stones for a stone placed (state 1, 2) or removed (state 0).
+    void writeStone(Cell cell, int state);
     // Re-reads the codes of the segments around the changed cell.
     void updateLine(Cell cell, const LineSlot& slot, int direction);
+    // Puts a line's codes back to `rows`, marking the cells that change.
+    void restoreLine(Cell cell, const LineSlot& slot, int direction,
+                     const std::array<LineCodes, 2>& rows);
     // Re-reads the codes of the line that starts at start, around position
     // `around` or, with around < 0, of the whole line.
     void scanLine(int start, const LineSlot& slot, int direction, int around);
@@ -146,17 +162,16 @@ class Position {
     template <typename F>
     void forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot, int around,
                            F&& f) const;
-    // Starts loading the pattern entries that a change at the slot's
-    // position reads when the line holds `stones`.
-    void prefetchLine(const LineStones& stones, const LineSlot& slot) const;
     // Calls f(player, cell) for each marked cell, player by player in
     // ascending cell index, and clears the marks.
     template <typename F> void forEachDirtyCell(F&& f);
     void reclassify();
     void moveToList(Cell cell, int player, ThreatCategory category);
-    static int32_t evaluate(const ListCounts& count, int side);
+    // Takes a cell out of its list and puts it at the list's head.
+    void moveToFront(Cell cell, int player);
+    static Tally tally(const ListCounts& count);
+    static int32_t evaluate(const Tally& tally, int side);
     void markDirty(int player, int cell) { dirty[player][cell >> 6] |= uint64_t(1) << (cell & 63); }
-    bool isDirty(int player, int cell) const { return dirty[player][cell >> 6] >> (cell & 63) & 1; }
 
     uint64_t hash_ = 0;
     int8_t size_;
@@ -175,8 +190,6 @@ class Position {
     // up to date as single codes change.
     std::array<std::array<uint16_t, BoardCells>, 2> categoryIndex{};
     std::array<std::array<uint8_t, BoardCells>, 2> categories;
-    // placeAndRemove's category indices with the stone, valid for marked cells.
-    std::array<std::array<uint16_t, BoardCells>, 2> placedIndex{};
     ListLinks listNext, listPrev;
     ListCounts listCount_{};
     int32_t score_ = 0;

@@ -98,15 +98,16 @@ inline void affectedRange(uint32_t blocking, int around, int length, int& from, 
     if (above) to = around + 1 + std::countr_zero(above);
 }
 
-// One bit per position (of 20) whose code differs.
+// One bit per position t < 20 where a[t] and b[t] differ; reads 20 bytes of
+// each, in two loads that overlap.
 inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 #ifdef __SSE2__
     const __m128i a0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i b0     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i a1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16));
-    const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    const __m128i a1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4));
+    const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4));
     const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
-                           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16;
+                           uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 4;
     return ~equal & 0xFFFFF;
 #else
     uint32_t changed = 0;
@@ -115,24 +116,9 @@ inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
 #endif
 }
 
-} // namespace
+constexpr std::array<int8_t, 20> NoCodes{};
 
-void Position::prefetchLine(const LineStones& stones, const LineSlot& slot) const {
-    const int length  = slot.position + slot.cellsAfter + 1;
-    const TableGen& t = *tables_;
-    for (int player = 0; player < 2; ++player) {
-        const uint32_t blocking = stones[size_t(1 - player)];
-        int from, to;
-        affectedRange(blocking, slot.position, length, from, to);
-        forEachSegment(blocking, from, to, [&](int first, int run) {
-            if (run < 5) return;
-            const char* entry = reinterpret_cast<const char*>(
-                &t.entry(run, (stones[size_t(player)] >> first) & ((1u << run) - 1)));
-            __builtin_prefetch(entry);
-            __builtin_prefetch(entry + sizeof(PatternEntry) - 1);
-        });
-    }
-}
+} // namespace
 
 template <typename F>
 void Position::forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot,
@@ -143,22 +129,26 @@ void Position::forEachCodeChange(const LineStones& stones, int start, const Line
         const uint32_t own = stones[size_t(player)], blocking = stones[size_t(1 - player)];
         int from, to;
         affectedRange(blocking, around, length, from, to);
-        // The new codes of the affected stretch, position by position: the
-        // entries of its segments of five or more, zero elsewhere. Whole
-        // 20-byte entries are copied in ascending order: an entry's zero tail
-        // lands on blocking stones, short segments or the next segment (which
-        // overwrites it), or outside the stretch, which is not taken. Room for
-        // an entry copied at the last possible segment start (15).
+        // The new codes of the affected stretch: the entries of its segments
+        // of five or more, zero elsewhere. Each entry is compared with the
+        // stored codes where it lies, and copied whole into a row for the
+        // codes handed to f, in ascending order: an entry's zero tail lands
+        // on blocking stones, short segments or the next segment (which
+        // overwrites it), or outside the stretch, which is not taken. Room
+        // for an entry copied at the last possible segment start (15).
+        const LineCodes& stored      = codesByLine[size_t(slot.line)][size_t(player)];
         alignas(16) int8_t fresh[40] = {};
+        uint32_t covered = 0, changed = 0;
         forEachSegment(blocking, from, to, [&](int first, int run) {
-            if (run >= 5)
-                std::memcpy(&fresh[first],
-                            t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data(),
-                            sizeof(PatternEntry));
+            if (run < 5) return;
+            const int8_t* entry = t.entry(run, (own >> first) & ((1u << run) - 1)).codes.data();
+            std::memcpy(&fresh[first], entry, sizeof(PatternEntry));
+            const uint32_t segment = ((1u << run) - 1) << first;
+            covered |= segment;
+            changed |= changedCodes(&stored[size_t(first)], entry) << first & segment;
         });
-        const LineCodes& stored = codesByLine[size_t(slot.line)][size_t(player)];
-        uint32_t changed =
-            changedCodes(stored.data(), fresh) & (((1u << to) - 1) & ~((1u << from) - 1));
+        changed |= changedCodes(stored.data(), NoCodes.data()) & ~covered;
+        changed &= ((1u << to) - 1) & ~((1u << from) - 1);
         while (changed) {
             const int m = std::countr_zero(changed);
             changed &= changed - 1;
@@ -183,6 +173,26 @@ void Position::scanLine(int start, const LineSlot& slot, int direction, int arou
                           rows[size_t(player)][size_t(position)] = code;
                           markDirty(player, at);
                       });
+}
+
+void Position::restoreLine(Cell cell, const LineSlot& slot, int direction,
+                           const std::array<LineCodes, 2>& rows) {
+    const int weight = CodeWeight[direction];
+    const int start  = cell - slot.position * slot.step;
+    auto& current    = codesByLine[size_t(slot.line)];
+    for (int player = 0; player < 2; ++player) {
+        const LineCodes& now = current[size_t(player)];
+        const LineCodes& was = rows[size_t(player)];
+        for (uint32_t changed = changedCodes(now.data(), was.data()); changed;
+             changed &= changed - 1) {
+            const int m  = std::countr_zero(changed);
+            const int at = start + m * slot.step;
+            categoryIndex[size_t(player)][size_t(at)] +=
+                uint16_t((was[size_t(m)] - now[size_t(m)]) * weight);
+            markDirty(player, at);
+        }
+        current[size_t(player)] = was;
+    }
 }
 
 namespace {
@@ -238,61 +248,75 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
         if (slot.line < 0) continue;
         placed[d] = lines[size_t(slot.line)];
         placed[d][size_t(state - 1)] |= 1u << slot.position;
-        prefetchLine(placed[d], slot);
     }
+    // Placing moves each cell whose category the stone changes to another
+    // list and removing moves it back, to the head of its own list, in
+    // ascending cell index. Only the counts the stone makes and those moves
+    // remain; moves within the Unlisted list, which nothing reads, are left
+    // out.
+    const auto& category = categoryTable.category[rule_ != 0];
+    int64_t change       = 0;
+    std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> moved{};
+    auto refile = [&](int player, int at, int index) {
+        const uint8_t c   = category[size_t(index)];
+        const uint8_t old = categories[size_t(player)][size_t(at)];
+        change += PackedCell[size_t(player)][c] - PackedCell[size_t(player)][old];
+        moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != old && old != Unlisted)
+                                                  << (at & 63);
+    };
+    // Every cell but the stone's own lies on one of the four lines only, so
+    // it changes at most one code; the stone's cell changes in each line.
+    std::array<int, 2> atStone = {categoryIndex[0][size_t(cell)], categoryIndex[1][size_t(cell)]};
     for (int d = 0; d < 4; ++d) {
         const LineSlot& slot = slots[d];
         if (slot.line < 0) continue;
         const int weight = CodeWeight[d];
         forEachCodeChange(placed[d], cell - slot.position * slot.step, slot, slot.position,
                           [&](int player, int, int at, int8_t code, int8_t old) {
-                              uint16_t& index = placedIndex[size_t(player)][size_t(at)];
-                              if (!isDirty(player, at)) {
-                                  index = categoryIndex[size_t(player)][size_t(at)];
-                                  markDirty(player, at);
-                              }
-                              index += uint16_t((code - old) * weight);
+                              const int delta = (code - old) * weight;
+                              if (at == cell)
+                                  atStone[size_t(player)] += delta;
+                              else
+                                  refile(player, at,
+                                         categoryIndex[size_t(player)][size_t(at)] + delta);
                           });
     }
-    // The cells whose category the stone changes: placing moves them to
-    // other lists and removing moves them back, each to the head of its own
-    // list again, in ascending cell index. Only that last part remains.
-    ListCounts counts    = listCount_;
-    const auto& category = categoryTable.category[rule_ != 0];
-    forEachDirtyCell([&](int player, Cell changed) {
-        const uint8_t c   = category[placedIndex[size_t(player)][size_t(changed)]];
-        const uint8_t old = categories[size_t(player)][size_t(changed)];
-        if (c == old) return;
-        --counts[size_t(player)][old];
-        ++counts[size_t(player)][c];
-        moveToList(changed, player, ThreatCategory(old));
-    });
+    refile(0, cell, atStone[0]);
+    refile(1, cell, atStone[1]);
+    for (int player = 0; player < 2; ++player)
+        for (size_t word = 0; word < moved[size_t(player)].size(); ++word)
+            for (uint64_t bits = moved[size_t(player)][word]; bits; bits &= bits - 1)
+                moveToFront(Cell(word * 64 + size_t(std::countr_zero(bits))), player);
     // The first stone on an empty board names the first player for good.
     const int first    = stoneCount_ == 0 ? state - 1 : firstPlayer_;
-    const int32_t with = evaluate(counts, (first + stoneCount_ + 1) % 2);
+    const int32_t with = evaluate(tally(listCount_) + change, (first + stoneCount_ + 1) % 2);
     if (stoneCount_ == 0) {
         firstPlayer_ = int8_t(first);
         sideToMove_  = int8_t(first);
-        score_       = evaluate(listCount_, sideToMove_);
+        score_       = evaluate(tally(listCount_), sideToMove_);
     }
     return with;
 }
 
-void Position::moveToList(Cell cell, int player, ThreatCategory category) {
+void Position::moveToFront(Cell cell, int player) {
     auto& next                       = listNext[size_t(player)];
     auto& prev                       = listPrev[size_t(player)];
-    uint8_t& old                     = categories[size_t(player)][size_t(cell)];
     next[size_t(prev[size_t(cell)])] = next[size_t(cell)];
     prev[size_t(next[size_t(cell)])] = prev[size_t(cell)];
-    --listCount_[size_t(player)][old];
-    old = category;
     // Newest first: the cell goes right after its list's end node.
-    const int16_t end               = listEnd(category);
+    const int16_t end               = listEnd(categories[size_t(player)][size_t(cell)]);
     prev[size_t(cell)]              = end;
     next[size_t(cell)]              = next[size_t(end)];
     prev[size_t(next[size_t(end)])] = cell;
     next[size_t(end)]               = cell;
+}
+
+void Position::moveToList(Cell cell, int player, ThreatCategory category) {
+    uint8_t& old = categories[size_t(player)][size_t(cell)];
+    --listCount_[size_t(player)][old];
     ++listCount_[size_t(player)][category];
+    old = category;
+    moveToFront(cell, player);
 }
 
 } // namespace vorlane

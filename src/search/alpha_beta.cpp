@@ -60,7 +60,8 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
             // setCell works.
             context->table.prefetch(position.hash() ^
                                     position.keys()->keys[size_t(state)][size_t(move)]);
-            position.setCell(move, state);
+            Position::LineRows before;
+            position.place(move, state, before);
             ++ply;
             if (best == -ScoreLimit)
                 v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
@@ -69,7 +70,7 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
                 if (alpha < v && v < beta)
                     v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
             }
-            position.setCell(move, 0);
+            position.takeBack(move, before);
             --ply;
         }
         if (abandoned()) return 0;

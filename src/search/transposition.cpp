@@ -98,6 +98,12 @@ TranspositionTable::TranspositionTable()
     // pages come as before.
     madvise(entries_, TableBytes, MADV_POPULATE_WRITE);
 #endif
+#else
+    // Backed now rather than page by page inside the first searches, as
+    // above: one write of the zero already there in every page, before any
+    // other thread can see the table.
+    volatile char* bytes = reinterpret_cast<volatile char*>(entries_);
+    for (size_t offset = 0; offset < TableBytes; offset += 4096) bytes[offset] = 0;
 #endif
 }
 

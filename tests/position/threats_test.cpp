@@ -427,5 +427,84 @@ TEST(PlaceAndRemove, EqualsASetCellPairThroughRandomGames) {
     }
 }
 
+// ---- taking back a stone from the codes saved when it was placed ------------
+
+// Two positions alike in everything the search reads, list order included.
+::testing::AssertionResult samePositions(const Position& a, const Position& b) {
+    if (a.score() != b.score() || a.sideToMove() != b.sideToMove() ||
+        a.firstPlayer() != b.firstPlayer())
+        return ::testing::AssertionFailure() << "score, side to move or first player differ";
+    if (auto same = test::sameBookkeeping(a, b); !same) return same;
+    for (int player = 0; player < 2; ++player)
+        for (int c = 0; c < ListedCategories; ++c)
+            if (listCells(a, player, c) != listCells(b, player, c))
+                return ::testing::AssertionFailure() << "order of list " << player << "/" << c;
+    return test::bookkeepingIsConsistent(a);
+}
+
+// place and takeBack around a nested pair of the same kind must leave, at
+// every step, what setCell leaves.
+::testing::AssertionResult sameAsSetCells(const Position& p, Cell cell, int state, Cell inner,
+                                          int innerState) {
+    Position saved = p, plain = p;
+    Position::LineRows before, innerBefore;
+    saved.place(cell, state, before);
+    plain.setCell(cell, state);
+    if (auto same = samePositions(saved, plain); !same) return same << " after placing";
+    saved.place(inner, innerState, innerBefore);
+    plain.setCell(inner, innerState);
+    if (auto same = samePositions(saved, plain); !same) return same << " after the inner stone";
+    if (saved.takeBack(inner, innerBefore) != plain.setCell(inner, 0))
+        return ::testing::AssertionFailure() << "score after taking back the inner stone";
+    if (auto same = samePositions(saved, plain); !same) return same << " after the inner take-back";
+    if (saved.takeBack(cell, before) != plain.setCell(cell, 0))
+        return ::testing::AssertionFailure() << "score after taking back";
+    if (auto same = samePositions(saved, plain); !same) return same << " after taking back";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(TakeBack, OnAnEmptyBoardEqualsSetCell) {
+    for (int rule : {0, 1})
+        for (int state : {1, 2}) {
+            const Position p = test::emptyPosition(rule);
+            EXPECT_TRUE(sameAsSetCells(p, makeCell(10, 10), state, makeCell(10, 11), 3 - state))
+                << rule << "/" << state;
+            EXPECT_TRUE(sameAsSetCells(p, makeCell(0, 19), state, makeCell(1, 18), state))
+                << rule << "/" << state;
+        }
+}
+
+TEST(TakeBack, EqualsSetCellThroughRandomGames) {
+    std::mt19937 random(90210u);
+    for (int game = 0; game < 24; ++game) {
+        const int rule = game % 2;
+        Position p     = test::emptyPosition(rule);
+        // A crowded corner or the middle, so that fours, fives and sixes form.
+        const int x0 = game % 3 == 0 ? 0 : 6, y0 = game % 3 == 1 ? 13 : 6, side = 7;
+        auto emptyNear = [&] {
+            Cell cell;
+            do cell = makeCell(x0 + int(random() % side), y0 + int(random() % side));
+            while (!p.isEmpty(cell));
+            return cell;
+        };
+        for (int step = 0; step < 40; ++step) {
+            p.setCell(emptyNear(), 1 + int(random() % 2));
+            if (step % 3 == 2) p.setEngineToMove();
+            for (int probe = 0; probe < 3; ++probe) {
+                const Cell cell = emptyNear();
+                Cell inner;
+                do inner = emptyNear();
+                while (inner == cell);
+                const int state = 1 + int(random() % 2), innerState = 1 + int(random() % 2);
+                ASSERT_TRUE(sameAsSetCells(p, cell, state, inner, innerState))
+                    << "rule " << rule << ", game " << game << ", step " << step << ", "
+                    << cellX(cell) << "," << cellY(cell) << " as " << state << ", then "
+                    << cellX(inner) << "," << cellY(inner) << " as " << innerState << "\n"
+                    << test::boardText(p);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vorlane
