@@ -369,6 +369,19 @@ TEST(ThreatLists, InvariantsHoldThroughRandomGamesUnderExactFive) {
 
 // ---- placing and removing in one step ---------------------------------------
 
+// Two positions alike in everything the search reads, list order included.
+::testing::AssertionResult samePositions(const Position& a, const Position& b) {
+    if (a.score() != b.score() || a.sideToMove() != b.sideToMove() ||
+        a.firstPlayer() != b.firstPlayer())
+        return ::testing::AssertionFailure() << "score, side to move or first player differ";
+    if (auto same = test::sameBookkeeping(a, b); !same) return same;
+    for (int player = 0; player < 2; ++player)
+        for (int c = 0; c < ListedCategories; ++c)
+            if (listCells(a, player, c) != listCells(b, player, c))
+                return ::testing::AssertionFailure() << "order of list " << player << "/" << c;
+    return test::bookkeepingIsConsistent(a);
+}
+
 // placeAndRemove must leave exactly what a setCell pair leaves, list order
 // included, and return the score the pair passes through.
 ::testing::AssertionResult sameAsSetCellPair(const Position& p, Cell cell, int state) {
@@ -378,14 +391,7 @@ TEST(ThreatLists, InvariantsHoldThroughRandomGamesUnderExactFive) {
     pair.setCell(cell, 0);
     if (score != expected)
         return ::testing::AssertionFailure() << "score " << score << ", pair passes " << expected;
-    if (once.firstPlayer() != pair.firstPlayer() || once.sideToMove() != pair.sideToMove())
-        return ::testing::AssertionFailure() << "first player or side to move differ";
-    if (auto same = test::sameBookkeeping(once, pair); !same) return same;
-    for (int player = 0; player < 2; ++player)
-        for (int c = 0; c < ListedCategories; ++c)
-            if (listCells(once, player, c) != listCells(pair, player, c))
-                return ::testing::AssertionFailure() << "order of list " << player << "/" << c;
-    return test::bookkeepingIsConsistent(once);
+    return samePositions(once, pair);
 }
 
 TEST(PlaceAndRemove, OnAnEmptyBoardTheStoneNamesTheFirstPlayer) {
@@ -428,19 +434,6 @@ TEST(PlaceAndRemove, EqualsASetCellPairThroughRandomGames) {
 }
 
 // ---- taking back a stone from the codes saved when it was placed ------------
-
-// Two positions alike in everything the search reads, list order included.
-::testing::AssertionResult samePositions(const Position& a, const Position& b) {
-    if (a.score() != b.score() || a.sideToMove() != b.sideToMove() ||
-        a.firstPlayer() != b.firstPlayer())
-        return ::testing::AssertionFailure() << "score, side to move or first player differ";
-    if (auto same = test::sameBookkeeping(a, b); !same) return same;
-    for (int player = 0; player < 2; ++player)
-        for (int c = 0; c < ListedCategories; ++c)
-            if (listCells(a, player, c) != listCells(b, player, c))
-                return ::testing::AssertionFailure() << "order of list " << player << "/" << c;
-    return test::bookkeepingIsConsistent(a);
-}
 
 // place and takeBack around a nested pair of the same kind must leave, at
 // every step, what setCell leaves.
