@@ -24,4 +24,17 @@ int numberIn(std::string_view option, const std::string& text, int low, int high
     return int(value);
 }
 
+void readOptions(int argc, char** argv, bool& help, bool& version,
+                 const std::function<bool(std::string_view, const std::string&)>& take) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help" || option == "-h")
+            help = true;
+        else if (option == "--version")
+            version = true;
+        else if (option.substr(0, 2) != "--" || i + 1 >= argc || !take(option, argv[++i]))
+            throw std::invalid_argument("unknown option " + std::string(option));
+    }
+}
+
 } // namespace vorlane::play

@@ -46,45 +46,35 @@ Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsT
     Options options;
     std::string human = inputIsTerminal ? "black" : "none";
     bool rangeGiven   = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (option == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (option.substr(0, 2) != "--" || i + 1 >= argc)
-            throw std::invalid_argument("unknown option " + std::string(option));
-        const std::string value = argv[++i];
-        if (option == "--human")
-            human = value;
-        else if (option == "--engine")
-            options.engine = commandWords(value);
-        else if (option == "--rule") {
-            options.settings.rule = numberIn(option, value, 0, 1);
-            options.ruleGiven     = true;
-        } else if (option == "--review")
-            options.review = value;
-        else if (option == "--from") {
-            options.reviewFirst = numberIn(option, value, 1, Side * Side);
-            rangeGiven          = true;
-        } else if (option == "--to") {
-            options.reviewLast = numberIn(option, value, 1, Side * Side);
-            rangeGiven         = true;
-        } else if (option == "--time")
-            options.settings.thinkingMs = parseThinkingMs(value);
-        else if (option == "--level")
-            options.settings.thinkingMs = parseLevel(value);
-        else if (option == "--margin")
-            options.settings.marginMs = numberIn(option, value, 0, 3600000);
-        else if (option == "--save")
-            options.save = value;
-        else
-            throw std::invalid_argument("unknown option " + std::string(option));
-    }
+    readOptions(argc, argv, options.help, options.version,
+                [&](std::string_view option, const std::string& value) {
+                    if (option == "--human")
+                        human = value;
+                    else if (option == "--engine")
+                        options.engine = commandWords(value);
+                    else if (option == "--rule") {
+                        options.settings.rule = numberIn(option, value, 0, 1);
+                        options.ruleGiven     = true;
+                    } else if (option == "--review")
+                        options.review = value;
+                    else if (option == "--from") {
+                        options.reviewFirst = numberIn(option, value, 1, Side * Side);
+                        rangeGiven          = true;
+                    } else if (option == "--to") {
+                        options.reviewLast = numberIn(option, value, 1, Side * Side);
+                        rangeGiven         = true;
+                    } else if (option == "--time")
+                        options.settings.thinkingMs = parseThinkingMs(value);
+                    else if (option == "--level")
+                        options.settings.thinkingMs = parseLevel(value);
+                    else if (option == "--margin")
+                        options.settings.marginMs = numberIn(option, value, 0, 3600000);
+                    else if (option == "--save")
+                        options.save = value;
+                    else
+                        return false;
+                    return true;
+                });
     if (rangeGiven && options.review.empty())
         throw std::invalid_argument("--from and --to go with --review");
     if (options.reviewLast != 0 && options.reviewLast < options.reviewFirst)

@@ -1,6 +1,6 @@
 #include "web/options.h"
 
-#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "play/command_line.h"
@@ -28,30 +28,21 @@ bool isLoopback(const std::string& host) {
 
 WebOptions parseWebOptions(int argc, char** argv) {
     WebOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (option == "--help" || option == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (option == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (option.substr(0, 2) != "--" || i + 1 >= argc)
-            throw std::invalid_argument("unknown option " + std::string(option));
-        const std::string value = argv[++i];
-        if (option == "--port")
-            options.server.port = play::numberIn(option, value, 0, 65535);
-        else if (option == "--host")
-            options.server.host = value;
-        else if (option == "--engine")
-            options.server.engine = play::commandWords(value);
-        else if (option == "--max-games")
-            options.server.maxGames = size_t(play::numberIn(option, value, 1, 64));
-        else
-            throw std::invalid_argument("unknown option " + std::string(option));
-    }
+    play::readOptions(argc, argv, options.help, options.version,
+                      [&](std::string_view option, const std::string& value) {
+                          if (option == "--port")
+                              options.server.port = play::numberIn(option, value, 0, 65535);
+                          else if (option == "--host")
+                              options.server.host = value;
+                          else if (option == "--engine")
+                              options.server.engine = play::commandWords(value);
+                          else if (option == "--max-games")
+                              options.server.maxGames =
+                                  size_t(play::numberIn(option, value, 1, 64));
+                          else
+                              return false;
+                          return true;
+                      });
     if (options.server.engine.empty()) options.server.engine = {play::engineBesideThisProgram()};
     return options;
 }
