@@ -33,7 +33,7 @@ int32_t Position::setCell(Cell cell, int state) {
     writeStone(cell, state);
     const auto& slots = tables_->cellLines[size_t(cell)];
     for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) updateLine(cell, slots[d], d);
+        if (slots[d].line >= 0) updateLine(cell, slots[d], d, state);
     reclassify();
     score_ = evaluate(tally(listCount_), sideToMove_);
     return score_;

@@ -148,8 +148,9 @@ class Position {
     // Updates the hash, the stone count, the side to move and the lines'
     // stones for a stone placed (state 1, 2) or removed (state 0).
     void writeStone(Cell cell, int state);
-    // Re-reads the codes of the segments around the changed cell.
-    void updateLine(Cell cell, const LineSlot& slot, int direction);
+    // Re-reads the codes of the segments around the cell that changed to
+    // `state`.
+    void updateLine(Cell cell, const LineSlot& slot, int direction, int state);
     // Puts a line's codes back to `rows`, marking the cells that change.
     void restoreLine(Cell cell, const LineSlot& slot, int direction,
                      const std::array<LineCodes, 2>& rows);
@@ -162,6 +163,15 @@ class Position {
     template <typename F>
     void forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot, int around,
                            F&& f) const;
+    // The same for a stone of player `mover` placed at the slot's position,
+    // which `stones` hold and the stored codes do not: the mover's segment
+    // around it keeps its bounds, the other player's splits in two there.
+    template <typename F>
+    void forEachPlacingChange(const LineStones& stones, int start, const LineSlot& slot, int mover,
+                              F&& f) const;
+    // Stores one changed code of a line and keeps the cell's category index.
+    void storeCode(const LineSlot& slot, int direction, int player, int position, int at,
+                   int8_t code, int8_t old);
     // Calls f(player, cell) for each marked cell, player by player in
     // ascending cell index, and clears the marks.
     template <typename F> void forEachDirtyCell(F&& f);

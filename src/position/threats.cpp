@@ -157,22 +157,66 @@ void Position::forEachCodeChange(const LineStones& stones, int start, const Line
     }
 }
 
-void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
-    scanLine(cell - slot.position * slot.step, slot, direction, slot.position);
+template <typename F>
+void Position::forEachPlacingChange(const LineStones& stones, int start, const LineSlot& slot,
+                                    int mover, F&& f) const {
+    const int p = slot.position, length = p + slot.cellsAfter + 1;
+    const TableGen& t = *tables_;
+    const auto& rows  = codesByLine[size_t(slot.line)];
+    // The positions [first, first + run) whose stored codes differ from
+    // `codes`, which hold 20 readable codes.
+    auto report = [&](int player, int first, int run, const int8_t* codes) {
+        const int8_t* stored = &rows[size_t(player)][size_t(first)];
+        for (uint32_t changed = changedCodes(stored, codes) & ((1u << run) - 1); changed;
+             changed &= changed - 1) {
+            const int i = std::countr_zero(changed);
+            f(player, first + i, start + (first + i) * slot.step, codes[i], stored[i]);
+        }
+    };
+    auto entryCodes = [&](uint32_t own, int first, int run) {
+        return t.entry(run, own >> first & ((1u << run) - 1)).codes.data();
+    };
+    // Segments shorter than five have zero codes before and after.
+    const int them     = 1 - mover;
+    const uint32_t own = stones[size_t(mover)], other = stones[size_t(them)];
+    int from, to;
+    affectedRange(other, p, length, from, to);
+    if (to - from >= 5) report(mover, from, to - from, entryCodes(own, from, to - from));
+    affectedRange(own, p, length, from, to);
+    if (to - from < 5) return;
+    const int left = p - from, right = to - p - 1;
+    report(them, from, left, left >= 5 ? entryCodes(other, from, left) : NoCodes.data());
+    report(them, p + 1, right, right >= 5 ? entryCodes(other, p + 1, right) : NoCodes.data());
+    const int8_t old = rows[size_t(them)][size_t(p)];
+    if (old != None) f(them, p, start + p * slot.step, int8_t(None), old);
+}
+
+void Position::updateLine(Cell cell, const LineSlot& slot, int direction, int state) {
+    const int start = cell - slot.position * slot.step;
+    if (state == 0) {
+        scanLine(start, slot, direction, slot.position);
+        return;
+    }
+    forEachPlacingChange(lines[size_t(slot.line)], start, slot, state - 1,
+                         [&](int player, int position, int at, int8_t code, int8_t old) {
+                             storeCode(slot, direction, player, position, at, code, old);
+                         });
 }
 
 void Position::scanLine(int start, const LineSlot& slot, int direction, int around) {
-    const int weight = CodeWeight[direction];
-    auto& rows       = codesByLine[size_t(slot.line)];
-    // Only cells whose code changed are marked: a cell with unchanged codes
-    // keeps its category, so re-classifying it could change nothing.
     forEachCodeChange(lines[size_t(slot.line)], start, slot, around,
                       [&](int player, int position, int at, int8_t code, int8_t old) {
-                          categoryIndex[size_t(player)][size_t(at)] +=
-                              uint16_t((code - old) * weight);
-                          rows[size_t(player)][size_t(position)] = code;
-                          markDirty(player, at);
+                          storeCode(slot, direction, player, position, at, code, old);
                       });
+}
+
+void Position::storeCode(const LineSlot& slot, int direction, int player, int position, int at,
+                         int8_t code, int8_t old) {
+    categoryIndex[size_t(player)][size_t(at)] += uint16_t((code - old) * CodeWeight[direction]);
+    codesByLine[size_t(slot.line)][size_t(player)][size_t(position)] = code;
+    // Only cells whose code changed are marked: a cell with unchanged codes
+    // keeps its category, so re-classifying it could change nothing.
+    markDirty(player, at);
 }
 
 void Position::restoreLine(Cell cell, const LineSlot& slot, int direction,
@@ -271,15 +315,15 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
         const LineSlot& slot = slots[d];
         if (slot.line < 0) continue;
         const int weight = CodeWeight[d];
-        forEachCodeChange(placed[d], cell - slot.position * slot.step, slot, slot.position,
-                          [&](int player, int, int at, int8_t code, int8_t old) {
-                              const int delta = (code - old) * weight;
-                              if (at == cell)
-                                  atStone[size_t(player)] += delta;
-                              else
-                                  refile(player, at,
-                                         categoryIndex[size_t(player)][size_t(at)] + delta);
-                          });
+        forEachPlacingChange(placed[d], cell - slot.position * slot.step, slot, state - 1,
+                             [&](int player, int, int at, int8_t code, int8_t old) {
+                                 const int delta = (code - old) * weight;
+                                 if (at == cell)
+                                     atStone[size_t(player)] += delta;
+                                 else
+                                     refile(player, at,
+                                            categoryIndex[size_t(player)][size_t(at)] + delta);
+                             });
     }
     refile(0, cell, atStone[0]);
     refile(1, cell, atStone[1]);
