@@ -150,27 +150,28 @@ class Position {
     void writeStone(Cell cell, int state);
     // Re-reads the codes of the segments around the cell that changed to
     // `state`.
-    void updateLine(Cell cell, const LineSlot& slot, int direction, int state);
+    void updateLine(Cell cell, LineSlot slot, int direction, int state);
     // Puts a line's codes back to `rows`, marking the cells that change.
-    void restoreLine(Cell cell, const LineSlot& slot, int direction,
-                     const std::array<LineCodes, 2>& rows);
+    void restoreLine(Cell cell, LineSlot slot, int direction, const std::array<LineCodes, 2>& rows);
     // Re-reads the codes of the line that starts at start, around position
     // `around` or, with around < 0, of the whole line.
-    void scanLine(int start, const LineSlot& slot, int direction, int around);
+    void scanLine(int start, LineSlot slot, int direction, int around);
     // Calls f(player, position, cell, code, old code) for each position of a
     // line whose code differs from the stored one when the line holds
     // `stones`: around position `around`, or anywhere with around < 0.
     template <typename F>
-    void forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot, int around,
+    void forEachCodeChange(const LineStones& stones, int start, LineSlot slot, int around,
                            F&& f) const;
     // The same for a stone of player `mover` placed at the slot's position,
-    // which `stones` hold and the stored codes do not: the mover's segment
-    // around it keeps its bounds, the other player's splits in two there.
+    // which `stones` hold and the stored codes do not, except at the stone's
+    // own position: returns the mover's new code there (the other player's
+    // becomes None). The mover's segment around the stone keeps its bounds,
+    // the other player's splits in two there.
     template <typename F>
-    void forEachPlacingChange(const LineStones& stones, int start, const LineSlot& slot, int mover,
-                              F&& f) const;
+    int8_t forEachPlacingChange(const LineStones& stones, int start, LineSlot slot, int mover,
+                                F&& f) const;
     // Stores one changed code of a line and keeps the cell's category index.
-    void storeCode(const LineSlot& slot, int direction, int player, int position, int at,
+    void storeCode(std::array<LineCodes, 2>& rows, int weight, int player, int position, int at,
                    int8_t code, int8_t old);
     // Calls f(player, cell) for each marked cell, player by player in
     // ascending cell index, and clears the marks.

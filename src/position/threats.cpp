@@ -121,8 +121,8 @@ constexpr std::array<int8_t, 20> NoCodes{};
 } // namespace
 
 template <typename F>
-void Position::forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot,
-                                 int around, F&& f) const {
+void Position::forEachCodeChange(const LineStones& stones, int start, LineSlot slot, int around,
+                                 F&& f) const {
     const int length  = slot.position + slot.cellsAfter + 1;
     const TableGen& t = *tables_;
     for (int player = 0; player < 2; ++player) {
@@ -158,16 +158,16 @@ void Position::forEachCodeChange(const LineStones& stones, int start, const Line
 }
 
 template <typename F>
-void Position::forEachPlacingChange(const LineStones& stones, int start, const LineSlot& slot,
-                                    int mover, F&& f) const {
+int8_t Position::forEachPlacingChange(const LineStones& stones, int start, LineSlot slot, int mover,
+                                      F&& f) const {
     const int p = slot.position, length = p + slot.cellsAfter + 1;
     const TableGen& t = *tables_;
     const auto& rows  = codesByLine[size_t(slot.line)];
-    // The positions [first, first + run) whose stored codes differ from
-    // `codes`, which hold 20 readable codes.
-    auto report = [&](int player, int first, int run, const int8_t* codes) {
+    // The positions first + i, for the bits i of `within`, whose stored codes
+    // differ from codes[i]; `codes` holds 20 readable codes.
+    auto report = [&](int player, int first, uint32_t within, const int8_t* codes) {
         const int8_t* stored = &rows[size_t(player)][size_t(first)];
-        for (uint32_t changed = changedCodes(stored, codes) & ((1u << run) - 1); changed;
+        for (uint32_t changed = changedCodes(stored, codes) & within; changed;
              changed &= changed - 1) {
             const int i = std::countr_zero(changed);
             f(player, first + i, start + (first + i) * slot.step, codes[i], stored[i]);
@@ -180,46 +180,65 @@ void Position::forEachPlacingChange(const LineStones& stones, int start, const L
     const int them     = 1 - mover;
     const uint32_t own = stones[size_t(mover)], other = stones[size_t(them)];
     int from, to;
+    int8_t code = None;
     affectedRange(other, p, length, from, to);
-    if (to - from >= 5) report(mover, from, to - from, entryCodes(own, from, to - from));
+    if (to - from >= 5) {
+        const int8_t* codes = entryCodes(own, from, to - from);
+        report(mover, from, ((1u << (to - from)) - 1) & ~(1u << (p - from)), codes);
+        code = codes[p - from];
+    }
     affectedRange(own, p, length, from, to);
-    if (to - from < 5) return;
+    if (to - from < 5) return code;
     const int left = p - from, right = to - p - 1;
-    report(them, from, left, left >= 5 ? entryCodes(other, from, left) : NoCodes.data());
-    report(them, p + 1, right, right >= 5 ? entryCodes(other, p + 1, right) : NoCodes.data());
-    const int8_t old = rows[size_t(them)][size_t(p)];
-    if (old != None) f(them, p, start + p * slot.step, int8_t(None), old);
+    report(them, from, (1u << left) - 1,
+           left >= 5 ? entryCodes(other, from, left) : NoCodes.data());
+    report(them, p + 1, (1u << right) - 1,
+           right >= 5 ? entryCodes(other, p + 1, right) : NoCodes.data());
+    return code;
 }
 
-void Position::updateLine(Cell cell, const LineSlot& slot, int direction, int state) {
+void Position::updateLine(Cell cell, LineSlot slot, int direction, int state) {
     const int start = cell - slot.position * slot.step;
     if (state == 0) {
         scanLine(start, slot, direction, slot.position);
         return;
     }
-    forEachPlacingChange(lines[size_t(slot.line)], start, slot, state - 1,
-                         [&](int player, int position, int at, int8_t code, int8_t old) {
-                             storeCode(slot, direction, player, position, at, code, old);
-                         });
+    const int mover  = state - 1;
+    const int weight = CodeWeight[direction];
+    auto& rows       = codesByLine[size_t(slot.line)];
+    const int8_t code =
+        forEachPlacingChange(lines[size_t(slot.line)], start, slot, mover,
+                             [&](int player, int position, int at, int8_t now, int8_t old) {
+                                 storeCode(rows, weight, player, position, at, now, old);
+                             });
+    // The stone's own cell: the mover's code there becomes `code`, the other
+    // player's None.
+    const size_t p = size_t(slot.position);
+    if (const int8_t old = rows[size_t(mover)][p]; old != code)
+        storeCode(rows, weight, mover, slot.position, cell, code, old);
+    if (const int8_t old = rows[size_t(1 - mover)][p]; old != None)
+        storeCode(rows, weight, 1 - mover, slot.position, cell, None, old);
 }
 
-void Position::scanLine(int start, const LineSlot& slot, int direction, int around) {
+void Position::scanLine(int start, LineSlot slot, int direction, int around) {
+    const int weight = CodeWeight[direction];
+    auto& rows       = codesByLine[size_t(slot.line)];
     forEachCodeChange(lines[size_t(slot.line)], start, slot, around,
                       [&](int player, int position, int at, int8_t code, int8_t old) {
-                          storeCode(slot, direction, player, position, at, code, old);
+                          storeCode(rows, weight, player, position, at, code, old);
                       });
 }
 
-void Position::storeCode(const LineSlot& slot, int direction, int player, int position, int at,
-                         int8_t code, int8_t old) {
-    categoryIndex[size_t(player)][size_t(at)] += uint16_t((code - old) * CodeWeight[direction]);
-    codesByLine[size_t(slot.line)][size_t(player)][size_t(position)] = code;
+void Position::storeCode(std::array<LineCodes, 2>& rows, int weight, int player, int position,
+                         int at, int8_t code, int8_t old) {
+    categoryIndex[size_t(player)][size_t(at)] += uint16_t((code - old) * weight);
+    rows[size_t(player)][size_t(position)] = code;
     // Only cells whose code changed are marked: a cell with unchanged codes
     // keeps its category, so re-classifying it could change nothing.
     markDirty(player, at);
 }
 
-void Position::restoreLine(Cell cell, const LineSlot& slot, int direction,
+void Position::restoreLine(Cell cell, LineSlot slot, int direction,
                            const std::array<LineCodes, 2>& rows) {
     const int weight = CodeWeight[direction];
     const int start  = cell - slot.position * slot.step;
@@ -283,16 +302,9 @@ void Position::reclassify() {
 
 int32_t Position::placeAndRemove(Cell cell, int state) {
     assert(isEmpty(cell) && (state == 1 || state == 2));
-    // The four lines as they would be with the stone; the position's own
+    // Each line is read as it would be with the stone; the position's own
     // lines, codes and indices stay as they are.
     const auto& slots = tables_->cellLines[size_t(cell)];
-    std::array<LineStones, 4> placed;
-    for (int d = 0; d < 4; ++d) {
-        const LineSlot& slot = slots[d];
-        if (slot.line < 0) continue;
-        placed[d] = lines[size_t(slot.line)];
-        placed[d][size_t(state - 1)] |= 1u << slot.position;
-    }
     // Placing moves each cell whose category the stone changes to another
     // list and removing moves it back, to the head of its own list, in
     // ascending cell index. Only the counts the stone makes and those moves
@@ -309,24 +321,26 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
                                                   << (at & 63);
     };
     // Every cell but the stone's own lies on one of the four lines only, so
-    // it changes at most one code; the stone's cell changes in each line.
-    std::array<int, 2> atStone = {categoryIndex[0][size_t(cell)], categoryIndex[1][size_t(cell)]};
+    // it changes at most one code. The stone's cell takes the mover's codes
+    // of the four lines and none of the other player's.
+    const int mover = state - 1;
+    int atStone     = 0;
     for (int d = 0; d < 4; ++d) {
         const LineSlot& slot = slots[d];
         if (slot.line < 0) continue;
-        const int weight = CodeWeight[d];
-        forEachPlacingChange(placed[d], cell - slot.position * slot.step, slot, state - 1,
-                             [&](int player, int, int at, int8_t code, int8_t old) {
-                                 const int delta = (code - old) * weight;
-                                 if (at == cell)
-                                     atStone[size_t(player)] += delta;
-                                 else
-                                     refile(player, at,
-                                            categoryIndex[size_t(player)][size_t(at)] + delta);
-                             });
+        const int weight  = CodeWeight[d];
+        LineStones placed = lines[size_t(slot.line)];
+        placed[size_t(mover)] |= 1u << slot.position;
+        atStone +=
+            weight * forEachPlacingChange(placed, cell - slot.position * slot.step, slot, mover,
+                                          [&](int player, int, int at, int8_t code, int8_t old) {
+                                              refile(player, at,
+                                                     categoryIndex[size_t(player)][size_t(at)] +
+                                                         (code - old) * weight);
+                                          });
     }
-    refile(0, cell, atStone[0]);
-    refile(1, cell, atStone[1]);
+    refile(mover, cell, atStone);
+    refile(1 - mover, cell, 0);
     for (int player = 0; player < 2; ++player)
         for (size_t word = 0; word < moved[size_t(player)].size(); ++word)
             for (uint64_t bits = moved[size_t(player)][word]; bits; bits &= bits - 1)
