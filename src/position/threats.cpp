@@ -277,6 +277,26 @@ struct CategoryTable {
 
 const CategoryTable categoryTable;
 
+// What a leaf's cell going from category `old` to `c` leaves behind, by old *
+// (ListedCategories + 1) + c, per player: the change of the packed tally,
+// and 1 where the lists keep a trace (the cell goes back to the head of its
+// list), 0 where c is old or old is Unlisted, whose order nothing reads.
+struct Refiling {
+    int64_t packed;
+    uint64_t moved;
+};
+constexpr int Categories     = ListedCategories + 1;
+constexpr auto RefilingTable = [] {
+    std::array<std::array<Refiling, Categories * Categories>, 2> table{};
+    for (int player = 0; player < 2; ++player)
+        for (int old = 0; old < Categories; ++old)
+            for (int c = 0; c < Categories; ++c)
+                table[size_t(player)][size_t(old * Categories + c)] = {
+                    PackedCell[size_t(player)][size_t(c)] - PackedCell[size_t(player)][size_t(old)],
+                    uint64_t(c != old && old != Unlisted)};
+    return table;
+}();
+
 } // namespace
 
 template <typename F> void Position::forEachDirtyCell(F&& f) {
@@ -314,11 +334,10 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
     int64_t change       = 0;
     std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> moved{};
     auto refile = [&](int player, int at, int index) {
-        const uint8_t c   = category[size_t(index)];
-        const uint8_t old = categories[size_t(player)][size_t(at)];
-        change += PackedCell[size_t(player)][c] - PackedCell[size_t(player)][old];
-        moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != old && old != Unlisted)
-                                                  << (at & 63);
+        const Refiling& r = RefilingTable[size_t(player)][size_t(
+            categories[size_t(player)][size_t(at)] * Categories + category[size_t(index)])];
+        change += r.packed;
+        moved[size_t(player)][size_t(at) >> 6] |= r.moved << (at & 63);
     };
     // Every cell but the stone's own lies on one of the four lines only, so
     // it changes at most one code. The stone's cell takes the mover's codes
