@@ -176,7 +176,8 @@ int8_t Position::forEachPlacingChange(const LineStones& stones, int start, LineS
     auto entryCodes = [&](uint32_t own, int first, int run) {
         return t.entry(run, own >> first & ((1u << run) - 1)).codes.data();
     };
-    // Segments shorter than five have zero codes before and after.
+    // Segments shorter than five, and segments without stones of their
+    // player, have zero codes before and after.
     const int them     = 1 - mover;
     const uint32_t own = stones[size_t(mover)], other = stones[size_t(them)];
     int from, to;
@@ -188,7 +189,7 @@ int8_t Position::forEachPlacingChange(const LineStones& stones, int start, LineS
         code = codes[p - from];
     }
     affectedRange(own, p, length, from, to);
-    if (to - from < 5) return code;
+    if (to - from < 5 || (other & ((1u << to) - (1u << from))) == 0) return code;
     const int left = p - from, right = to - p - 1;
     report(them, from, (1u << left) - 1,
            left >= 5 ? entryCodes(other, from, left) : NoCodes.data());
