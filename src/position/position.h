@@ -54,15 +54,30 @@ class Position {
     // Places a stone of state 1 or 2 on an empty cell, or removes the stone
     // (state 0) from an occupied one; returns the new score.
     int32_t setCell(Cell cell, int state);
-    // The codes of the four lines through a cell (direction by direction,
-    // both players), as place() found them.
-    using LineRows = std::array<std::array<LineCodes, 2>, 4>;
-    // Exactly setCell(cell, state), keeping the codes that takeBack needs.
-    int32_t place(Cell cell, int state, LineRows& before);
+    // A cell that place() moved to another list, and its category before.
+    struct Refiled {
+        int16_t cell;
+        int8_t player;
+        uint8_t category;
+    };
+    // What takeBack needs of a place(): the codes of the four lines through
+    // the cell (direction by direction, both players) as place() found
+    // them, and the cells it moved to other lists, in the order it moved
+    // them (at most every cell of the four lines, for each player).
+    struct Placement {
+        std::array<std::array<LineCodes, 2>, 4> rows;
+        std::array<Refiled, 2 * 4 * MaxBoardSide> refiled;
+        int refiledCount;
+    };
+    // Exactly setCell(cell, state), keeping what takeBack needs.
+    int32_t place(Cell cell, int state, Placement& placement);
     // Exactly setCell(cell, 0) for a stone that place() put there, on the
-    // stones place() left: the codes come back from `before` instead of the
-    // pattern table.
-    int32_t takeBack(Cell cell, const LineRows& before);
+    // stones, codes and categories place() left: the codes come back from
+    // the placement instead of the pattern table, and the cells place()
+    // moved go back to their categories in the same order, without a
+    // look-up: they are exactly the cells whose categories the old codes
+    // change again.
+    int32_t takeBack(Cell cell, const Placement& placement);
     // Replaces the tables (same board side) and brings every code and
     // category in line with them.
     void setTables(std::shared_ptr<const TableGen> newTables);
@@ -151,7 +166,8 @@ class Position {
     // Re-reads the codes of the segments around the cell that changed to
     // `state`.
     void updateLine(Cell cell, LineSlot slot, int direction, int state);
-    // Puts a line's codes back to `rows`, marking the cells that change.
+    // Puts a line's codes back to `rows`, with the category indices of the
+    // cells that change.
     void restoreLine(Cell cell, LineSlot slot, int direction, const std::array<LineCodes, 2>& rows);
     // Re-reads the codes of the line that starts at start, around position
     // `around` or, with around < 0, of the whole line.
@@ -176,7 +192,9 @@ class Position {
     // Calls f(player, cell) for each marked cell, player by player in
     // ascending cell index, and clears the marks.
     template <typename F> void forEachDirtyCell(F&& f);
-    void reclassify();
+    // Moves each marked cell whose category changed to its new list; with a
+    // placement, records the moves there.
+    void reclassify(Placement* placement);
     void moveToList(Cell cell, int player, ThreatCategory category);
     // Takes a cell out of its list and puts it at the list's head.
     void moveToFront(Cell cell, int player);

@@ -253,7 +253,6 @@ void Position::restoreLine(Cell cell, LineSlot slot, int direction,
             const int at = start + m * slot.step;
             categoryIndex[size_t(player)][size_t(at)] +=
                 uint16_t((was[size_t(m)] - now[size_t(m)]) * weight);
-            markDirty(player, at);
         }
         current[size_t(player)] = was;
     }
@@ -313,11 +312,15 @@ template <typename F> void Position::forEachDirtyCell(F&& f) {
         }
 }
 
-void Position::reclassify() {
+void Position::reclassify(Placement* placement) {
     const auto& category = categoryTable.category[rule_ != 0];
     forEachDirtyCell([&](int player, Cell cell) {
-        const auto c = ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
-        if (c != categories[size_t(player)][size_t(cell)]) moveToList(cell, player, c);
+        const auto c      = ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
+        const uint8_t old = categories[size_t(player)][size_t(cell)];
+        if (c == old) return;
+        if (placement)
+            placement->refiled[size_t(placement->refiledCount++)] = {cell, int8_t(player), old};
+        moveToList(cell, player, c);
     });
 }
 

@@ -479,7 +479,7 @@ TEST(PlaceAndRemove, EqualsASetCellPairThroughRandomGames) {
 ::testing::AssertionResult sameAsSetCells(const Position& p, Cell cell, int state, Cell inner,
                                           int innerState) {
     Position saved = p, plain = p;
-    Position::LineRows before, innerBefore;
+    Position::Placement before, innerBefore;
     saved.place(cell, state, before);
     plain.setCell(cell, state);
     if (auto same = samePositions(saved, plain); !same) return same << " after placing";
