@@ -1,6 +1,7 @@
 // Threat bookkeeping: pattern codes per cell, player and direction, read
 // from the pattern table segment by segment; categories derived from them;
 // and intrusive doubly linked threat lists, newest entry first.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -364,8 +365,13 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
     }
     refile(mover, cell, atStone);
     refile(1 - mover, cell, 0);
+    // A code depends only on the cells within five of its own (and on where
+    // its segment ends, if nearer), so the stone changes cells within five
+    // rows of its own: only the words that hold those rows are walked.
+    const size_t firstWord = size_t(std::max(cell - 5 * CellStride - 5, 0)) >> 6;
+    const size_t lastWord  = size_t(std::min(cell + 5 * CellStride + 5, BoardCells - 1)) >> 6;
     for (int player = 0; player < 2; ++player)
-        for (size_t word = 0; word < moved[size_t(player)].size(); ++word)
+        for (size_t word = firstWord; word <= lastWord; ++word)
             for (uint64_t bits = moved[size_t(player)][word]; bits; bits &= bits - 1)
                 moveToFront(Cell(word * 64 + size_t(std::countr_zero(bits))), player);
     // The first stone on an empty board names the first player for good.
