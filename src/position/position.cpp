@@ -33,25 +33,35 @@ int32_t Position::setCell(Cell cell, int state) {
     writeStone(cell, state);
     const auto& slots = tables_->cellLines[size_t(cell)];
     for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) updateLine(cell, slots[d], d);
-    reclassify();
+        if (slots[d].line >= 0) updateLine(cell, slots[d], d, state);
+    reclassify(nullptr);
     score_ = evaluate(tally(listCount_), sideToMove_);
     return score_;
 }
 
-int32_t Position::place(Cell cell, int state, LineRows& before) {
+int32_t Position::place(Cell cell, int state, Placement& placement) {
+    assert(state != 0);
     const auto& slots = tables_->cellLines[size_t(cell)];
     for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) before[size_t(d)] = codesByLine[size_t(slots[d].line)];
-    return setCell(cell, state);
+        if (slots[d].line >= 0) placement.rows[size_t(d)] = codesByLine[size_t(slots[d].line)];
+    writeStone(cell, state);
+    for (int d = 0; d < 4; ++d)
+        if (slots[d].line >= 0) updateLine(cell, slots[d], d, state);
+    placement.refiledCount = 0;
+    reclassify(&placement);
+    score_ = evaluate(tally(listCount_), sideToMove_);
+    return score_;
 }
 
-int32_t Position::takeBack(Cell cell, const LineRows& before) {
+int32_t Position::takeBack(Cell cell, const Placement& placement) {
     writeStone(cell, 0);
     const auto& slots = tables_->cellLines[size_t(cell)];
     for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) restoreLine(cell, slots[d], d, before[size_t(d)]);
-    reclassify();
+        if (slots[d].line >= 0) restoreLine(cell, slots[d], d, placement.rows[size_t(d)]);
+    for (int i = 0; i < placement.refiledCount; ++i) {
+        const Refiled& r = placement.refiled[size_t(i)];
+        moveToList(r.cell, r.player, ThreatCategory(r.category));
+    }
     score_ = evaluate(tally(listCount_), sideToMove_);
     return score_;
 }
@@ -93,7 +103,7 @@ void Position::setTables(std::shared_ptr<const TableGen> newTables) {
     for (int player = 0; player < 2; ++player)
         for (int x = 0; x < size_; ++x)
             for (int y = 0; y < size_; ++y) markDirty(player, makeCell(x, y));
-    reclassify();
+    reclassify(nullptr);
     score_ = evaluate(tally(listCount_), sideToMove_);
 }
 

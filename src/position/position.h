@@ -54,15 +54,30 @@ class Position {
     // Places a stone of state 1 or 2 on an empty cell, or removes the stone
     // (state 0) from an occupied one; returns the new score.
     int32_t setCell(Cell cell, int state);
-    // The codes of the four lines through a cell (direction by direction,
-    // both players), as place() found them.
-    using LineRows = std::array<std::array<LineCodes, 2>, 4>;
-    // Exactly setCell(cell, state), keeping the codes that takeBack needs.
-    int32_t place(Cell cell, int state, LineRows& before);
+    // A cell that place() moved to another list, and its category before.
+    struct Refiled {
+        int16_t cell;
+        int8_t player;
+        uint8_t category;
+    };
+    // What takeBack needs of a place(): the codes of the four lines through
+    // the cell (direction by direction, both players) as place() found
+    // them, and the cells it moved to other lists, in the order it moved
+    // them (at most every cell of the four lines, for each player).
+    struct Placement {
+        std::array<std::array<LineCodes, 2>, 4> rows;
+        std::array<Refiled, 2 * 4 * MaxBoardSide> refiled;
+        int refiledCount;
+    };
+    // Exactly setCell(cell, state), keeping what takeBack needs.
+    int32_t place(Cell cell, int state, Placement& placement);
     // Exactly setCell(cell, 0) for a stone that place() put there, on the
-    // stones place() left: the codes come back from `before` instead of the
-    // pattern table.
-    int32_t takeBack(Cell cell, const LineRows& before);
+    // stones, codes and categories place() left: the codes come back from
+    // the placement instead of the pattern table, and the cells place()
+    // moved go back to their categories in the same order, without a
+    // look-up: they are exactly the cells whose categories the old codes
+    // change again.
+    int32_t takeBack(Cell cell, const Placement& placement);
     // Replaces the tables (same board side) and brings every code and
     // category in line with them.
     void setTables(std::shared_ptr<const TableGen> newTables);
@@ -148,24 +163,38 @@ class Position {
     // Updates the hash, the stone count, the side to move and the lines'
     // stones for a stone placed (state 1, 2) or removed (state 0).
     void writeStone(Cell cell, int state);
-    // Re-reads the codes of the segments around the changed cell.
-    void updateLine(Cell cell, const LineSlot& slot, int direction);
-    // Puts a line's codes back to `rows`, marking the cells that change.
-    void restoreLine(Cell cell, const LineSlot& slot, int direction,
-                     const std::array<LineCodes, 2>& rows);
+    // Re-reads the codes of the segments around the cell that changed to
+    // `state`.
+    void updateLine(Cell cell, LineSlot slot, int direction, int state);
+    // Puts a line's codes back to `rows`, with the category indices of the
+    // cells that change.
+    void restoreLine(Cell cell, LineSlot slot, int direction, const std::array<LineCodes, 2>& rows);
     // Re-reads the codes of the line that starts at start, around position
     // `around` or, with around < 0, of the whole line.
-    void scanLine(int start, const LineSlot& slot, int direction, int around);
+    void scanLine(int start, LineSlot slot, int direction, int around);
     // Calls f(player, position, cell, code, old code) for each position of a
     // line whose code differs from the stored one when the line holds
     // `stones`: around position `around`, or anywhere with around < 0.
     template <typename F>
-    void forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot, int around,
+    void forEachCodeChange(const LineStones& stones, int start, LineSlot slot, int around,
                            F&& f) const;
+    // The same for a stone of player `mover` placed at the slot's position,
+    // which `stones` hold and the stored codes do not, except at the stone's
+    // own position: returns the mover's new code there (the other player's
+    // becomes None). The mover's segment around the stone keeps its bounds,
+    // the other player's splits in two there.
+    template <typename F>
+    int8_t forEachPlacingChange(const LineStones& stones, int start, LineSlot slot, int mover,
+                                F&& f) const;
+    // Stores one changed code of a line and keeps the cell's category index.
+    void storeCode(std::array<LineCodes, 2>& rows, int weight, int player, int position, int at,
+                   int8_t code, int8_t old);
     // Calls f(player, cell) for each marked cell, player by player in
     // ascending cell index, and clears the marks.
     template <typename F> void forEachDirtyCell(F&& f);
-    void reclassify();
+    // Moves each marked cell whose category changed to its new list; with a
+    // placement, records the moves there.
+    void reclassify(Placement* placement);
     void moveToList(Cell cell, int player, ThreatCategory category);
     // Takes a cell out of its list and puts it at the list's head.
     void moveToFront(Cell cell, int player);

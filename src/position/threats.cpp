@@ -1,6 +1,7 @@
 // Threat bookkeeping: pattern codes per cell, player and direction, read
 // from the pattern table segment by segment; categories derived from them;
 // and intrusive doubly linked threat lists, newest entry first.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -121,8 +122,8 @@ constexpr std::array<int8_t, 20> NoCodes{};
 } // namespace
 
 template <typename F>
-void Position::forEachCodeChange(const LineStones& stones, int start, const LineSlot& slot,
-                                 int around, F&& f) const {
+void Position::forEachCodeChange(const LineStones& stones, int start, LineSlot slot, int around,
+                                 F&& f) const {
     const int length  = slot.position + slot.cellsAfter + 1;
     const TableGen& t = *tables_;
     for (int player = 0; player < 2; ++player) {
@@ -157,25 +158,89 @@ void Position::forEachCodeChange(const LineStones& stones, int start, const Line
     }
 }
 
-void Position::updateLine(Cell cell, const LineSlot& slot, int direction) {
-    scanLine(cell - slot.position * slot.step, slot, direction, slot.position);
+template <typename F>
+int8_t Position::forEachPlacingChange(const LineStones& stones, int start, LineSlot slot, int mover,
+                                      F&& f) const {
+    const int p = slot.position, length = p + slot.cellsAfter + 1;
+    const TableGen& t = *tables_;
+    const auto& rows  = codesByLine[size_t(slot.line)];
+    // The positions first + i, for the bits i of `within`, whose stored codes
+    // differ from codes[i]; `codes` holds 20 readable codes.
+    auto report = [&](int player, int first, uint32_t within, const int8_t* codes) {
+        const int8_t* stored = &rows[size_t(player)][size_t(first)];
+        for (uint32_t changed = changedCodes(stored, codes) & within; changed;
+             changed &= changed - 1) {
+            const int i = std::countr_zero(changed);
+            f(player, first + i, start + (first + i) * slot.step, codes[i], stored[i]);
+        }
+    };
+    auto entryCodes = [&](uint32_t own, int first, int run) {
+        return t.entry(run, own >> first & ((1u << run) - 1)).codes.data();
+    };
+    // Segments shorter than five, and segments without stones of their
+    // player, have zero codes before and after.
+    const int them     = 1 - mover;
+    const uint32_t own = stones[size_t(mover)], other = stones[size_t(them)];
+    int from, to;
+    int8_t code = None;
+    affectedRange(other, p, length, from, to);
+    if (to - from >= 5) {
+        const int8_t* codes = entryCodes(own, from, to - from);
+        report(mover, from, ((1u << (to - from)) - 1) & ~(1u << (p - from)), codes);
+        code = codes[p - from];
+    }
+    affectedRange(own, p, length, from, to);
+    if (to - from < 5 || (other & ((1u << to) - (1u << from))) == 0) return code;
+    const int left = p - from, right = to - p - 1;
+    report(them, from, (1u << left) - 1,
+           left >= 5 ? entryCodes(other, from, left) : NoCodes.data());
+    report(them, p + 1, (1u << right) - 1,
+           right >= 5 ? entryCodes(other, p + 1, right) : NoCodes.data());
+    return code;
 }
 
-void Position::scanLine(int start, const LineSlot& slot, int direction, int around) {
+void Position::updateLine(Cell cell, LineSlot slot, int direction, int state) {
+    const int start = cell - slot.position * slot.step;
+    if (state == 0) {
+        scanLine(start, slot, direction, slot.position);
+        return;
+    }
+    const int mover  = state - 1;
     const int weight = CodeWeight[direction];
     auto& rows       = codesByLine[size_t(slot.line)];
-    // Only cells whose code changed are marked: a cell with unchanged codes
-    // keeps its category, so re-classifying it could change nothing.
+    const int8_t code =
+        forEachPlacingChange(lines[size_t(slot.line)], start, slot, mover,
+                             [&](int player, int position, int at, int8_t now, int8_t old) {
+                                 storeCode(rows, weight, player, position, at, now, old);
+                             });
+    // The stone's own cell: the mover's code there becomes `code`, the other
+    // player's None.
+    const size_t p = size_t(slot.position);
+    if (const int8_t old = rows[size_t(mover)][p]; old != code)
+        storeCode(rows, weight, mover, slot.position, cell, code, old);
+    if (const int8_t old = rows[size_t(1 - mover)][p]; old != None)
+        storeCode(rows, weight, 1 - mover, slot.position, cell, None, old);
+}
+
+void Position::scanLine(int start, LineSlot slot, int direction, int around) {
+    const int weight = CodeWeight[direction];
+    auto& rows       = codesByLine[size_t(slot.line)];
     forEachCodeChange(lines[size_t(slot.line)], start, slot, around,
                       [&](int player, int position, int at, int8_t code, int8_t old) {
-                          categoryIndex[size_t(player)][size_t(at)] +=
-                              uint16_t((code - old) * weight);
-                          rows[size_t(player)][size_t(position)] = code;
-                          markDirty(player, at);
+                          storeCode(rows, weight, player, position, at, code, old);
                       });
 }
 
-void Position::restoreLine(Cell cell, const LineSlot& slot, int direction,
+void Position::storeCode(std::array<LineCodes, 2>& rows, int weight, int player, int position,
+                         int at, int8_t code, int8_t old) {
+    categoryIndex[size_t(player)][size_t(at)] += uint16_t((code - old) * weight);
+    rows[size_t(player)][size_t(position)] = code;
+    // Only cells whose code changed are marked: a cell with unchanged codes
+    // keeps its category, so re-classifying it could change nothing.
+    markDirty(player, at);
+}
+
+void Position::restoreLine(Cell cell, LineSlot slot, int direction,
                            const std::array<LineCodes, 2>& rows) {
     const int weight = CodeWeight[direction];
     const int start  = cell - slot.position * slot.step;
@@ -189,7 +254,6 @@ void Position::restoreLine(Cell cell, const LineSlot& slot, int direction,
             const int at = start + m * slot.step;
             categoryIndex[size_t(player)][size_t(at)] +=
                 uint16_t((was[size_t(m)] - now[size_t(m)]) * weight);
-            markDirty(player, at);
         }
         current[size_t(player)] = was;
     }
@@ -214,6 +278,26 @@ struct CategoryTable {
 
 const CategoryTable categoryTable;
 
+// What a leaf's cell going from category `old` to `c` leaves behind, by old *
+// (ListedCategories + 1) + c, per player: the change of the packed tally,
+// and 1 where the lists keep a trace (the cell goes back to the head of its
+// list), 0 where c is old or old is Unlisted, whose order nothing reads.
+struct Refiling {
+    int64_t packed;
+    uint64_t moved;
+};
+constexpr int Categories     = ListedCategories + 1;
+constexpr auto RefilingTable = [] {
+    std::array<std::array<Refiling, Categories * Categories>, 2> table{};
+    for (int player = 0; player < 2; ++player)
+        for (int old = 0; old < Categories; ++old)
+            for (int c = 0; c < Categories; ++c)
+                table[size_t(player)][size_t(old * Categories + c)] = {
+                    PackedCell[size_t(player)][size_t(c)] - PackedCell[size_t(player)][size_t(old)],
+                    uint64_t(c != old && old != Unlisted)};
+    return table;
+}();
+
 } // namespace
 
 template <typename F> void Position::forEachDirtyCell(F&& f) {
@@ -229,26 +313,23 @@ template <typename F> void Position::forEachDirtyCell(F&& f) {
         }
 }
 
-void Position::reclassify() {
+void Position::reclassify(Placement* placement) {
     const auto& category = categoryTable.category[rule_ != 0];
     forEachDirtyCell([&](int player, Cell cell) {
-        const auto c = ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
-        if (c != categories[size_t(player)][size_t(cell)]) moveToList(cell, player, c);
+        const auto c      = ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
+        const uint8_t old = categories[size_t(player)][size_t(cell)];
+        if (c == old) return;
+        if (placement)
+            placement->refiled[size_t(placement->refiledCount++)] = {cell, int8_t(player), old};
+        moveToList(cell, player, c);
     });
 }
 
 int32_t Position::placeAndRemove(Cell cell, int state) {
     assert(isEmpty(cell) && (state == 1 || state == 2));
-    // The four lines as they would be with the stone; the position's own
+    // Each line is read as it would be with the stone; the position's own
     // lines, codes and indices stay as they are.
     const auto& slots = tables_->cellLines[size_t(cell)];
-    std::array<LineStones, 4> placed;
-    for (int d = 0; d < 4; ++d) {
-        const LineSlot& slot = slots[d];
-        if (slot.line < 0) continue;
-        placed[d] = lines[size_t(slot.line)];
-        placed[d][size_t(state - 1)] |= 1u << slot.position;
-    }
     // Placing moves each cell whose category the stone changes to another
     // list and removing moves it back, to the head of its own list, in
     // ascending cell index. Only the counts the stone makes and those moves
@@ -258,33 +339,39 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
     int64_t change       = 0;
     std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> moved{};
     auto refile = [&](int player, int at, int index) {
-        const uint8_t c   = category[size_t(index)];
-        const uint8_t old = categories[size_t(player)][size_t(at)];
-        change += PackedCell[size_t(player)][c] - PackedCell[size_t(player)][old];
-        moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != old && old != Unlisted)
-                                                  << (at & 63);
+        const Refiling& r = RefilingTable[size_t(player)][size_t(
+            categories[size_t(player)][size_t(at)] * Categories + category[size_t(index)])];
+        change += r.packed;
+        moved[size_t(player)][size_t(at) >> 6] |= r.moved << (at & 63);
     };
     // Every cell but the stone's own lies on one of the four lines only, so
-    // it changes at most one code; the stone's cell changes in each line.
-    std::array<int, 2> atStone = {categoryIndex[0][size_t(cell)], categoryIndex[1][size_t(cell)]};
+    // it changes at most one code. The stone's cell takes the mover's codes
+    // of the four lines and none of the other player's.
+    const int mover = state - 1;
+    int atStone     = 0;
     for (int d = 0; d < 4; ++d) {
         const LineSlot& slot = slots[d];
         if (slot.line < 0) continue;
-        const int weight = CodeWeight[d];
-        forEachCodeChange(placed[d], cell - slot.position * slot.step, slot, slot.position,
-                          [&](int player, int, int at, int8_t code, int8_t old) {
-                              const int delta = (code - old) * weight;
-                              if (at == cell)
-                                  atStone[size_t(player)] += delta;
-                              else
-                                  refile(player, at,
-                                         categoryIndex[size_t(player)][size_t(at)] + delta);
-                          });
+        const int weight  = CodeWeight[d];
+        LineStones placed = lines[size_t(slot.line)];
+        placed[size_t(mover)] |= 1u << slot.position;
+        atStone +=
+            weight * forEachPlacingChange(placed, cell - slot.position * slot.step, slot, mover,
+                                          [&](int player, int, int at, int8_t code, int8_t old) {
+                                              refile(player, at,
+                                                     categoryIndex[size_t(player)][size_t(at)] +
+                                                         (code - old) * weight);
+                                          });
     }
-    refile(0, cell, atStone[0]);
-    refile(1, cell, atStone[1]);
+    refile(mover, cell, atStone);
+    refile(1 - mover, cell, 0);
+    // A code depends only on the cells within five of its own (and on where
+    // its segment ends, if nearer), so the stone changes cells within five
+    // rows of its own: only the words that hold those rows are walked.
+    const size_t firstWord = size_t(std::max(cell - 5 * CellStride - 5, 0)) >> 6;
+    const size_t lastWord  = size_t(std::min(cell + 5 * CellStride + 5, BoardCells - 1)) >> 6;
     for (int player = 0; player < 2; ++player)
-        for (size_t word = 0; word < moved[size_t(player)].size(); ++word)
+        for (size_t word = firstWord; word <= lastWord; ++word)
             for (uint64_t bits = moved[size_t(player)][word]; bits; bits &= bits - 1)
                 moveToFront(Cell(word * 64 + size_t(std::countr_zero(bits))), player);
     // The first stone on an empty board names the first player for good.

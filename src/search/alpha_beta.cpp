@@ -60,8 +60,8 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
             // setCell works.
             context->table.prefetch(position.hash() ^
                                     position.keys()->keys[size_t(state)][size_t(move)]);
-            Position::LineRows before;
-            position.place(move, state, before);
+            Position::Placement placement;
+            position.place(move, state, placement);
             ++ply;
             if (best == -ScoreLimit)
                 v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
@@ -70,7 +70,7 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
                 if (alpha < v && v < beta)
                     v = -alphaBeta(position, depth - 1, -beta, -alpha, child);
             }
-            position.takeBack(move, before);
+            position.takeBack(move, placement);
             --ply;
         }
         if (abandoned()) return 0;

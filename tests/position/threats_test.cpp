@@ -403,6 +403,45 @@ TEST(PlaceAndRemove, OnAnEmptyBoardTheStoneNamesTheFirstPlayer) {
         }
 }
 
+// A stone keeps its own colour's segment around it and splits the other
+// colour's there. Each shape of the two, on row y = 10, must leave what the
+// recomputation from the stones has, and a leaf must agree with a setCell
+// pair.
+TEST(PlaceAndRemove, EverySegmentShapeAroundTheStone) {
+    struct Case {
+        const char* row;
+        int x;
+        int state;
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"....O...O...........", 6, 1, "own segment of three between the other's stones"},
+        {"O.....O.............", 3, 1, "own segment of exactly five"},
+        {"....................", 9, 2, "an empty line split into two long halves"},
+        {"X...........X.......", 3, 2, "the other's segment split into a short and a long half"},
+        {"O.X.X...X.X.O.......", 6, 2, "the other's segment split into two halves of five"},
+        {"X.......X...........", 4, 2, "the other's segment split into two short halves"},
+        {"X...X...............", 2, 2, "the other's segment short before the stone"},
+        {"....................", 0, 1, "the line's first cell"},
+        {"....................", 19, 2, "the line's last cell"},
+        {"..XX.XX.............", 4, 1, "own five"},
+        {"..XXXX.X............", 6, 1, "own overline"},
+        {"...OOOO.............", 7, 1, "closing the other's four"},
+        {"..O.O.O.O.O.........", 5, 1, "among the other's spread stones"},
+        {"XXXX.OOOO...........", 4, 2, "between two fours"},
+        {"OXXXX.XXXXO.........", 5, 1, "own nine between the other's stones"},
+    };
+    for (int rule : {0, 1})
+        for (const Case& c : cases) {
+            const Position p = positionFrom({0, 10, {c.row}}, rule);
+            const Cell cell  = makeCell(c.x, 10);
+            EXPECT_TRUE(sameAsSetCellPair(p, cell, c.state)) << c.shape << ", rule " << rule;
+            Position placed = p;
+            placed.setCell(cell, c.state);
+            EXPECT_TRUE(test::bookkeepingIsConsistent(placed)) << c.shape << ", rule " << rule;
+        }
+}
+
 TEST(PlaceAndRemove, EqualsASetCellPairThroughRandomGames) {
     std::mt19937 random(4711u);
     for (int game = 0; game < 24; ++game) {
@@ -440,7 +479,7 @@ TEST(PlaceAndRemove, EqualsASetCellPairThroughRandomGames) {
 ::testing::AssertionResult sameAsSetCells(const Position& p, Cell cell, int state, Cell inner,
                                           int innerState) {
     Position saved = p, plain = p;
-    Position::LineRows before, innerBefore;
+    Position::Placement before, innerBefore;
     saved.place(cell, state, before);
     plain.setCell(cell, state);
     if (auto same = samePositions(saved, plain); !same) return same << " after placing";
