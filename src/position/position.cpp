@@ -30,13 +30,7 @@ bool Position::isEmpty(Cell cell) const {
 }
 
 int32_t Position::setCell(Cell cell, int state) {
-    writeStone(cell, state);
-    const auto& slots = tables_->cellLines[size_t(cell)];
-    for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) updateLine(cell, slots[d], d, state);
-    reclassify(nullptr);
-    score_ = evaluate(tally(listCount_), sideToMove_);
-    return score_;
+    return changeStone(cell, state, nullptr);
 }
 
 int32_t Position::place(Cell cell, int state, Placement& placement) {
@@ -44,11 +38,16 @@ int32_t Position::place(Cell cell, int state, Placement& placement) {
     const auto& slots = tables_->cellLines[size_t(cell)];
     for (int d = 0; d < 4; ++d)
         if (slots[d].line >= 0) placement.rows[size_t(d)] = codesByLine[size_t(slots[d].line)];
+    placement.refiledCount = 0;
+    return changeStone(cell, state, &placement);
+}
+
+int32_t Position::changeStone(Cell cell, int state, Placement* placement) {
     writeStone(cell, state);
+    const auto& slots = tables_->cellLines[size_t(cell)];
     for (int d = 0; d < 4; ++d)
         if (slots[d].line >= 0) updateLine(cell, slots[d], d, state);
-    placement.refiledCount = 0;
-    reclassify(&placement);
+    reclassify(placement);
     score_ = evaluate(tally(listCount_), sideToMove_);
     return score_;
 }

@@ -160,6 +160,8 @@ class Position {
 
     using ListCounts = std::array<std::array<int16_t, ListedCategories + 1>, 2>;
 
+    // setCell, recording what it moves in `placement` when one is given.
+    int32_t changeStone(Cell cell, int state, Placement* placement);
     // Updates the hash, the stone count, the side to move and the lines'
     // stones for a stone placed (state 1, 2) or removed (state 0).
     void writeStone(Cell cell, int state);
