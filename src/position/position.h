@@ -88,6 +88,30 @@ class Position {
     // included, at about half the cost; returns the score in between. For
     // the leaves of a search, which read only that score.
     int32_t placeAndRemove(Cell cell, int state);
+    // Words of one bit a cell index.
+    static constexpr int CellWords = (BoardCells + 63) / 64;
+    // The list moves of one node's leaves, made together by settleLeaves.
+    // Each leaf moves cells to the head of their lists; of a cell that
+    // several leaves move, only the last move shapes the order the lists end
+    // in, so only that one needs making.
+    struct LeafMoves {
+        // Enough words of cell bits to hold the rows within five of a stone.
+        static constexpr int Words = 7;
+        static_assert(Words <= CellWords);
+        struct Leaf {
+            int16_t firstWord;
+            std::array<std::array<uint64_t, Words>, 2> cells;
+        };
+        std::array<Leaf, MaxMoves> leaves;
+        int count = 0;
+    };
+    // placeAndRemove, with its list moves kept in `pending` instead of made:
+    // exact once settleLeaves(pending) has run. Between the two, nothing may
+    // change the position, and nothing may read the lists' order.
+    int32_t placeAndRemove(Cell cell, int state, LeafMoves& pending);
+    // Makes the list moves of the leaves in `pending`, in their order, and
+    // empties it.
+    void settleLeaves(LeafMoves& pending);
 
     // An on-board empty cell.
     bool isEmpty(Cell cell) const;
@@ -197,6 +221,11 @@ class Position {
     // Moves each marked cell whose category changed to its new list; with a
     // placement, records the moves there.
     void reclassify(Placement* placement);
+    // placeAndRemove but for the list moves, which it writes to `moved`.
+    int32_t scoreLeaf(Cell cell, int state, LeafMoves::Leaf& moved);
+    // Moves the cells of `moved` to the heads of their lists, player by
+    // player in ascending cell index.
+    void moveLeafCells(const LeafMoves::Leaf& moved);
     void moveToList(Cell cell, int player, ThreatCategory category);
     // Takes a cell out of its list and puts it at the list's head.
     void moveToFront(Cell cell, int player);
@@ -227,7 +256,7 @@ class Position {
     // Cells whose codes for a player changed since their last classification,
     // one bit per cell index, so that re-classification visits only them in
     // ascending cell index.
-    std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> dirty{};
+    std::array<std::array<uint64_t, CellWords>, 2> dirty{};
 };
 
 } // namespace vorlane

@@ -326,6 +326,45 @@ void Position::reclassify(Placement* placement) {
 }
 
 int32_t Position::placeAndRemove(Cell cell, int state) {
+    LeafMoves::Leaf moved;
+    const int32_t score = scoreLeaf(cell, state, moved);
+    moveLeafCells(moved);
+    return score;
+}
+
+int32_t Position::placeAndRemove(Cell cell, int state, LeafMoves& pending) {
+    return scoreLeaf(cell, state, pending.leaves[size_t(pending.count++)]);
+}
+
+void Position::settleLeaves(LeafMoves& pending) {
+    // Latest leaf first: a leaf keeps only the moves no later leaf makes
+    // again.
+    std::array<std::array<uint64_t, CellWords>, 2> later{};
+    for (int i = pending.count - 1; i >= 0; --i) {
+        LeafMoves::Leaf& leaf = pending.leaves[size_t(i)];
+        for (int player = 0; player < 2; ++player)
+            for (size_t w = 0; w < LeafMoves::Words; ++w) {
+                uint64_t& bits      = leaf.cells[size_t(player)][w];
+                uint64_t& seen      = later[size_t(player)][size_t(leaf.firstWord) + w];
+                const uint64_t kept = bits & ~seen;
+                seen |= bits;
+                bits = kept;
+            }
+    }
+    for (int i = 0; i < pending.count; ++i) moveLeafCells(pending.leaves[size_t(i)]);
+    pending.count = 0;
+}
+
+void Position::moveLeafCells(const LeafMoves::Leaf& moved) {
+    for (int player = 0; player < 2; ++player)
+        for (size_t w = 0; w < LeafMoves::Words; ++w)
+            for (uint64_t bits = moved.cells[size_t(player)][w]; bits; bits &= bits - 1)
+                moveToFront(Cell((size_t(moved.firstWord) + w) * 64 +
+                                 size_t(std::countr_zero(bits))),
+                            player);
+}
+
+int32_t Position::scoreLeaf(Cell cell, int state, LeafMoves::Leaf& moved) {
     assert(isEmpty(cell) && (state == 1 || state == 2));
     // Each line is read as it would be with the stone; the position's own
     // lines, codes and indices stay as they are.
@@ -334,15 +373,22 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
     // list and removing moves it back, to the head of its own list, in
     // ascending cell index. Only the counts the stone makes and those moves
     // remain; moves within the Unlisted list, which nothing reads, are left
-    // out.
+    // out. A code depends only on the cells within five of its own (and on
+    // where its segment ends, if nearer), so the stone changes cells within
+    // five rows of its own: only the words that hold those rows are kept.
     const auto& category = categoryTable.category[rule_ != 0];
     int64_t change       = 0;
-    std::array<std::array<uint64_t, (BoardCells + 63) / 64>, 2> moved{};
+    // Near the board's end the words start earlier, to stay within the
+    // board's words.
+    moved.firstWord = int16_t(std::min(std::max(cell - 5 * CellStride - 5, 0) >> 6,
+                                       CellWords - LeafMoves::Words));
+    moved.cells     = {};
     auto refile = [&](int player, int at, int index) {
         const Refiling& r = RefilingTable[size_t(player)][size_t(
             categories[size_t(player)][size_t(at)] * Categories + category[size_t(index)])];
         change += r.packed;
-        moved[size_t(player)][size_t(at) >> 6] |= r.moved << (at & 63);
+        assert((at >> 6) - moved.firstWord < LeafMoves::Words);
+        moved.cells[size_t(player)][size_t((at >> 6) - moved.firstWord)] |= r.moved << (at & 63);
     };
     // Every cell but the stone's own lies on one of the four lines only, so
     // it changes at most one code. The stone's cell takes the mover's codes
@@ -365,15 +411,6 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
     }
     refile(mover, cell, atStone);
     refile(1 - mover, cell, 0);
-    // A code depends only on the cells within five of its own (and on where
-    // its segment ends, if nearer), so the stone changes cells within five
-    // rows of its own: only the words that hold those rows are walked.
-    const size_t firstWord = size_t(std::max(cell - 5 * CellStride - 5, 0)) >> 6;
-    const size_t lastWord  = size_t(std::min(cell + 5 * CellStride + 5, BoardCells - 1)) >> 6;
-    for (int player = 0; player < 2; ++player)
-        for (size_t word = firstWord; word <= lastWord; ++word)
-            for (uint64_t bits = moved[size_t(player)][word]; bits; bits &= bits - 1)
-                moveToFront(Cell(word * 64 + size_t(std::countr_zero(bits))), player);
     // The first stone on an empty board names the first player for good.
     const int first    = stoneCount_ == 0 ? state - 1 : firstPlayer_;
     const int32_t with = evaluate(tally(listCount_) + change, (first + stoneCount_ + 1) % 2);

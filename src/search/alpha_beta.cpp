@@ -51,7 +51,7 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         if (depth == 1) {
             // The child is a leaf and reads only its score, which is this
             // side's; each look at it (the re-search too) is a node.
-            v = position.placeAndRemove(move, state);
+            v = position.placeAndRemove(move, state, leafMoves);
             if (state == 2) v = -v;
             ++nodes;
             if (best != -ScoreLimit && alpha < v && v < beta) ++nodes;
@@ -73,7 +73,10 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
             position.takeBack(move, placement);
             --ply;
         }
-        if (abandoned()) return 0;
+        if (abandoned()) {
+            if (depth == 1) position.settleLeaves(leafMoves);
+            return 0;
+        }
         if (v > best) {
             best = v;
             if (v >= beta) {
@@ -93,6 +96,7 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
             }
         }
     }
+    if (depth == 1) position.settleLeaves(leafMoves);
     if (bestMove == NoMove) return best;
 
     if (ply == 0 && position.isEmpty(bestMove) &&

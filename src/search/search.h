@@ -75,6 +75,10 @@ class Search {
   private:
     bool abandoned() const { return shared->abandoned.load(std::memory_order_relaxed); }
 
+    // The list moves of the leaves of the node at depth 1, made when it is
+    // done; its leaves have no children, so one record serves every such node.
+    Position::LeafMoves leafMoves;
+
     Position root;
 };
 

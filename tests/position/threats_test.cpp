@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -468,6 +469,45 @@ TEST(PlaceAndRemove, EqualsASetCellPairThroughRandomGames) {
                         << cellX(target) << "," << cellY(target) << " as " << state << "\n"
                         << test::boardText(p);
             }
+        }
+    }
+}
+
+// The leaves of one node, their list moves made together when the node is
+// done, must leave what the same leaves leave one by one: the lists end in
+// the order of each cell's last move. Cells near every edge and corner take
+// the first and last words of the board's cell bits.
+TEST(PlaceAndRemove, LeavesSettledTogetherEqualLeavesOneByOne) {
+    std::mt19937 random(1234u);
+    auto leaves = std::make_unique<Position::LeafMoves>();
+    for (int game = 0; game < 12; ++game) {
+        const int rule = game % 2;
+        Position p     = test::emptyPosition(rule);
+        // A crowded corner or the middle, so that the leaves share cells.
+        const int x0 = game % 3 == 0 ? 0 : game % 3 == 1 ? 13 : 6, y0 = game % 3 == 2 ? 6 : 13;
+        const int side = 7;
+        for (int step = 0; step < 30; ++step) {
+            Cell cell;
+            do cell = makeCell(x0 + int(random() % side), y0 + int(random() % side));
+            while (!p.isEmpty(cell));
+            p.setCell(cell, 1 + int(random() % 2));
+            Position together = p, oneByOne = p;
+            const int state = p.sideToMove() + 1;
+            for (int leaf = 0; leaf < 12; ++leaf) {
+                Cell target;
+                do
+                    target = leaf % 4 == 0
+                                 ? makeCell(int(random() % 20), int(random() % 20))
+                                 : makeCell(x0 + int(random() % side), y0 + int(random() % side));
+                while (!p.isEmpty(target));
+                ASSERT_EQ(together.placeAndRemove(target, state, *leaves),
+                          oneByOne.placeAndRemove(target, state))
+                    << "game " << game << ", step " << step << ", leaf " << leaf;
+            }
+            together.settleLeaves(*leaves);
+            ASSERT_TRUE(samePositions(together, oneByOne))
+                << "game " << game << ", step " << step << "\n"
+                << test::boardText(p);
         }
     }
 }
