@@ -1,19 +1,8 @@
 // The static evaluation, from the engine's point of view: decided positions
-// first, then a weighted sum of the threat-list counts.
+// first, then a weighted sum of the threat-list counts (the tally).
 #include "position/position.h"
 
 namespace vorlane {
-
-Tally Position::tally(const ListCounts& count) {
-    Tally t;
-    for (int player = 0; player < 2; ++player) {
-        t.fives[size_t(player)] = count[size_t(player)][FiveOnBoard];
-        t.wins[size_t(player)]  = count[size_t(player)][WinningMove];
-    }
-    for (int c = WinningMove; c <= ClosedTwoOnly; ++c)
-        t.sum += CategoryWeight[size_t(c)] * (count[0][size_t(c)] - count[1][size_t(c)]);
-    return t;
-}
 
 int32_t Position::evaluate(const Tally& t, int side) {
     const int other = 1 - side;

@@ -48,7 +48,7 @@ int32_t Position::changeStone(Cell cell, int state, Placement* placement) {
     for (int d = 0; d < 4; ++d)
         if (slots[d].line >= 0) updateLine(cell, slots[d], d, state);
     reclassify(placement);
-    score_ = evaluate(tally(listCount_), sideToMove_);
+    score_ = evaluate(tally(), sideToMove_);
     return score_;
 }
 
@@ -61,7 +61,7 @@ int32_t Position::takeBack(Cell cell, const Placement& placement) {
         const Refiled& r = placement.refiled[size_t(i)];
         moveToList(r.cell, r.player, ThreatCategory(r.category));
     }
-    score_ = evaluate(tally(listCount_), sideToMove_);
+    score_ = evaluate(tally(), sideToMove_);
     return score_;
 }
 
@@ -103,7 +103,7 @@ void Position::setTables(std::shared_ptr<const TableGen> newTables) {
         for (int x = 0; x < size_; ++x)
             for (int y = 0; y < size_; ++y) markDirty(player, makeCell(x, y));
     reclassify(nullptr);
-    score_ = evaluate(tally(listCount_), sideToMove_);
+    score_ = evaluate(tally(), sideToMove_);
 }
 
 void Position::setEngineToMove() {
@@ -111,7 +111,7 @@ void Position::setEngineToMove() {
     // mod 2; an odd parity would hand the second move to the wrong player.
     firstPlayer_ = int8_t(stoneCount_ % 2);
     sideToMove_  = 0;
-    score_       = evaluate(tally(listCount_), sideToMove_);
+    score_       = evaluate(tally(), sideToMove_);
 }
 
 CellCodes Position::codes(Cell cell) const {

@@ -229,7 +229,7 @@ class Position {
     void moveToList(Cell cell, int player, ThreatCategory category);
     // Takes a cell out of its list and puts it at the list's head.
     void moveToFront(Cell cell, int player);
-    static Tally tally(const ListCounts& count);
+    Tally tally() const { return Tally{} + packedTally_; }
     static int32_t evaluate(const Tally& tally, int side);
     void markDirty(int player, int cell) { dirty[player][cell >> 6] |= uint64_t(1) << (cell & 63); }
 
@@ -252,6 +252,8 @@ class Position {
     std::array<std::array<uint8_t, BoardCells>, 2> categories;
     ListLinks listNext, listPrev;
     ListCounts listCount_{};
+    // The lists' counts as a packed tally, kept as cells change lists.
+    int64_t packedTally_ = 0;
     int32_t score_ = 0;
     // Cells whose codes for a player changed since their last classification,
     // one bit per cell index, so that re-classification visits only them in

@@ -1,13 +1,15 @@
 // Tally: what the static evaluation reads of the threat-list counts, and the
-// same packed into one signed 64-bit word for leaves.
+// same packed into one signed 64-bit word.
 //
-// A leaf's stone changes the categories of some thirty cells. Each change
-// adds the packed difference of two table entries to one word, a plain add
-// with no chain through memory, and the word is unpacked once. Fields,
-// lowest first: the weighted sum (24 bits), then player 0's and player 1's
-// FiveOnBoard counts and player 0's and player 1's WinningMove counts (10
-// bits each). Words add field by field as long as each field's total fits
-// its width, which the changes of one stone always do.
+// The position keeps its lists' tally packed, and a leaf's stone, which
+// changes the categories of some thirty cells, adds the packed difference
+// of two table entries per change to one word: plain adds with no chain
+// through memory, and the word is unpacked once. Fields, lowest first: the
+// weighted sum (24 bits), then player 0's and player 1's FiveOnBoard counts
+// and player 0's and player 1's WinningMove counts (10 bits each). Words add
+// field by field as long as each field's total fits its width, which a
+// whole board's always does: at most 400 cells count in a field, weighing
+// at most 384 each.
 #pragma once
 
 #include <array>

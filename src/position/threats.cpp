@@ -413,11 +413,11 @@ int32_t Position::scoreLeaf(Cell cell, int state, LeafMoves::Leaf& moved) {
     refile(1 - mover, cell, 0);
     // The first stone on an empty board names the first player for good.
     const int first    = stoneCount_ == 0 ? state - 1 : firstPlayer_;
-    const int32_t with = evaluate(tally(listCount_) + change, (first + stoneCount_ + 1) % 2);
+    const int32_t with = evaluate(tally() + change, (first + stoneCount_ + 1) % 2);
     if (stoneCount_ == 0) {
         firstPlayer_ = int8_t(first);
         sideToMove_  = int8_t(first);
-        score_       = evaluate(tally(listCount_), sideToMove_);
+        score_       = evaluate(tally(), sideToMove_);
     }
     return with;
 }
@@ -439,6 +439,7 @@ void Position::moveToList(Cell cell, int player, ThreatCategory category) {
     uint8_t& old = categories[size_t(player)][size_t(cell)];
     --listCount_[size_t(player)][old];
     ++listCount_[size_t(player)][category];
+    packedTally_ += PackedCell[size_t(player)][category] - PackedCell[size_t(player)][old];
     old = category;
     moveToFront(cell, player);
 }
