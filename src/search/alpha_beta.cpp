@@ -39,7 +39,10 @@ int32_t Search::alphaBeta(Position& position, int32_t depth, int32_t alpha, int3
         if (child.length > 0) hashMove = child.moves[0];
     }
 
-    MovePicker picker(position, hashMove, context->killers, ply);
+    // The leaves' list moves wait until their node is done (settleLeaves),
+    // so a node at depth 1 reads its lists in place.
+    MovePicker picker(position, hashMove, context->killers, ply,
+                      depth == 1 ? ListReading::InPlace : ListReading::Copied);
     Cell move = picker.next();
     if (move == NoMove) return ply - ScoreLimit;
 

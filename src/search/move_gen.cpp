@@ -16,7 +16,8 @@ void MovePicker::addFirst(Cell cell) {
     markListed(cell);
 }
 
-MovePicker::MovePicker(const Position& position, Cell hashMove, const Killers& killers, int ply) {
+MovePicker::MovePicker(const Position& position, Cell hashMove, const Killers& killers, int ply,
+                       ListReading reading) {
     auto count  = [&](int player, int category) { return position.listCount(player, category); };
     const int s = position.sideToMove(), o = 1 - s;
 
@@ -52,7 +53,10 @@ MovePicker::MovePicker(const Position& position, Cell hashMove, const Killers& k
             addStage(o, c);
         }
     }
-    links  = position.listLinks();
+    if (reading == ListReading::Copied)
+        copy = position.listLinks();
+    else
+        links = &position.listLinks();
     cursor = Position::listEnd(stages[0].category);
 }
 
@@ -63,7 +67,7 @@ Cell MovePicker::next() {
     }
     while (stageIndex < stageCount) {
         const Stage stage = stages[size_t(stageIndex)];
-        const auto& next  = links[size_t(stage.player)];
+        const auto& next  = (*links)[size_t(stage.player)];
         const int16_t end = Position::listEnd(stage.category);
         for (int16_t cell = next[size_t(cursor)]; cell != end; cell = next[size_t(cell)])
             if (!listed(cell)) {

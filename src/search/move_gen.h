@@ -32,14 +32,20 @@ using MoveList = std::array<Cell, MaxMoves>;
 int generateMoves(const Position& position, MoveList& moves, Cell hashMove, const Killers& killers,
                   int ply);
 
-// A node's moves one at a time, as the search asks for them. It copies the
-// position's list links when it is made, so the moves come in the order the
-// lists had then, whatever searching the earlier moves does to the lists
-// meanwhile; a node that stops after a few moves never walks the long lists
-// of weak cells. Copy and walk allocate nothing.
+// How a picker reads the position's lists: from a copy of their links made
+// when it is made, so the moves come in the order the lists had then,
+// whatever searching the earlier moves does to the lists meanwhile; or in
+// place, for a node whose moves' searches leave the lists' order as it is
+// until the picker is done.
+enum class ListReading { Copied, InPlace };
+
+// A node's moves one at a time, as the search asks for them; a node that
+// stops after a few moves never walks the long lists of weak cells. Copy and
+// walk allocate nothing.
 class MovePicker {
   public:
-    MovePicker(const Position& position, Cell hashMove, const Killers& killers, int ply);
+    MovePicker(const Position& position, Cell hashMove, const Killers& killers, int ply,
+               ListReading reading = ListReading::Copied);
     // The next move; NoMove after the last.
     Cell next();
 
@@ -56,7 +62,9 @@ class MovePicker {
         stages[size_t(stageCount++)] = {int8_t(player), int8_t(category)};
     }
 
-    Position::ListLinks links;
+    // The links the picker walks: its own copy or the position's.
+    Position::ListLinks copy;
+    const Position::ListLinks* links = &copy;
     std::array<uint64_t, (BoardCells + 63) / 64> listedBits{};
     // The hash move and the killers, or the one forced move.
     std::array<Cell, 3> firstMoves{};

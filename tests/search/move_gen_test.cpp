@@ -397,6 +397,9 @@ TEST_F(MoveGeneration, EveryPositionFollowsThePlainOrder) {
                 << "position " << i << ", hash " << hash;
             MovePicker picker(p, hash, killers, 3);
             drain(picker);
+            MovePicker inPlace(p, hash, killers, 3, ListReading::InPlace);
+            ASSERT_EQ(drain(inPlace), plainOrder(p, hash, listedCell, secondKiller))
+                << "in place, position " << i << ", hash " << hash;
         }
     }
 }
