@@ -254,7 +254,7 @@ class Position {
     ListCounts listCount_{};
     // The lists' counts as a packed tally, kept as cells change lists.
     int64_t packedTally_ = 0;
-    int32_t score_ = 0;
+    int32_t score_       = 0;
     // Cells whose codes for a player changed since their last classification,
     // one bit per cell index, so that re-classification visits only them in
     // ascending cell index.

@@ -333,6 +333,7 @@ int32_t Position::placeAndRemove(Cell cell, int state) {
 }
 
 int32_t Position::placeAndRemove(Cell cell, int state, LeafMoves& pending) {
+    assert(pending.count < MaxMoves);
     return scoreLeaf(cell, state, pending.leaves[size_t(pending.count++)]);
 }
 
@@ -359,9 +360,9 @@ void Position::moveLeafCells(const LeafMoves::Leaf& moved) {
     for (int player = 0; player < 2; ++player)
         for (size_t w = 0; w < LeafMoves::Words; ++w)
             for (uint64_t bits = moved.cells[size_t(player)][w]; bits; bits &= bits - 1)
-                moveToFront(Cell((size_t(moved.firstWord) + w) * 64 +
-                                 size_t(std::countr_zero(bits))),
-                            player);
+                moveToFront(
+                    Cell((size_t(moved.firstWord) + w) * 64 + size_t(std::countr_zero(bits))),
+                    player);
 }
 
 int32_t Position::scoreLeaf(Cell cell, int state, LeafMoves::Leaf& moved) {
@@ -380,9 +381,9 @@ int32_t Position::scoreLeaf(Cell cell, int state, LeafMoves::Leaf& moved) {
     int64_t change       = 0;
     // Near the board's end the words start earlier, to stay within the
     // board's words.
-    moved.firstWord = int16_t(std::min(std::max(cell - 5 * CellStride - 5, 0) >> 6,
-                                       CellWords - LeafMoves::Words));
-    moved.cells     = {};
+    moved.firstWord = int16_t(
+        std::min(std::max(cell - 5 * CellStride - 5, 0) >> 6, CellWords - LeafMoves::Words));
+    moved.cells = {};
     auto refile = [&](int player, int at, int index) {
         const Refiling& r = RefilingTable[size_t(player)][size_t(
             categories[size_t(player)][size_t(at)] * Categories + category[size_t(index)])];
