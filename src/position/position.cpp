@@ -44,10 +44,15 @@ int32_t Position::place(Cell cell, int state, Placement& placement) {
 
 int32_t Position::changeStone(Cell cell, int state, Placement* placement) {
     writeStone(cell, state);
-    const auto& slots = tables_->cellLines[size_t(cell)];
-    for (int d = 0; d < 4; ++d)
-        if (slots[d].line >= 0) updateLine(cell, slots[d], d, state);
-    reclassify(placement);
+    if (state != 0) {
+        placeStone(cell, state - 1, placement);
+    } else {
+        const auto& slots = tables_->cellLines[size_t(cell)];
+        for (int d = 0; d < 4; ++d)
+            if (slots[d].line >= 0)
+                scanLine(cell - slots[d].position * slots[d].step, slots[d], d, slots[d].position);
+        reclassify();
+    }
     score_ = evaluate(tally(), sideToMove_);
     return score_;
 }
@@ -102,7 +107,7 @@ void Position::setTables(std::shared_ptr<const TableGen> newTables) {
     for (int player = 0; player < 2; ++player)
         for (int x = 0; x < size_; ++x)
             for (int y = 0; y < size_; ++y) markDirty(player, makeCell(x, y));
-    reclassify(nullptr);
+    reclassify();
     score_ = evaluate(tally(), sideToMove_);
 }
 

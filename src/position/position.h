@@ -189,9 +189,10 @@ class Position {
     // Updates the hash, the stone count, the side to move and the lines'
     // stones for a stone placed (state 1, 2) or removed (state 0).
     void writeStone(Cell cell, int state);
-    // Re-reads the codes of the segments around the cell that changed to
-    // `state`.
-    void updateLine(Cell cell, LineSlot slot, int direction, int state);
+    // For a stone of player `mover` just written on `cell`: re-reads the
+    // codes of its four lines, and re-files the cells whose categories
+    // change; with a placement, records the moves there.
+    void placeStone(Cell cell, int mover, Placement* placement);
     // Puts a line's codes back to `rows`, with the category indices of the
     // cells that change.
     void restoreLine(Cell cell, LineSlot slot, int direction, const std::array<LineCodes, 2>& rows);
@@ -218,9 +219,8 @@ class Position {
     // Calls f(player, cell) for each marked cell, player by player in
     // ascending cell index, and clears the marks.
     template <typename F> void forEachDirtyCell(F&& f);
-    // Moves each marked cell whose category changed to its new list; with a
-    // placement, records the moves there.
-    void reclassify(Placement* placement);
+    // Moves each marked cell whose category changed to its new list.
+    void reclassify();
     // placeAndRemove but for the list moves, which it writes to `moved`.
     int32_t scoreLeaf(Cell cell, int state, LeafMoves::Leaf& moved);
     // Moves the cells of `moved` to the heads of their lists, player by

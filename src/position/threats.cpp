@@ -199,29 +199,6 @@ int8_t Position::forEachPlacingChange(const LineStones& stones, int start, LineS
     return code;
 }
 
-void Position::updateLine(Cell cell, LineSlot slot, int direction, int state) {
-    const int start = cell - slot.position * slot.step;
-    if (state == 0) {
-        scanLine(start, slot, direction, slot.position);
-        return;
-    }
-    const int mover  = state - 1;
-    const int weight = CodeWeight[direction];
-    auto& rows       = codesByLine[size_t(slot.line)];
-    const int8_t code =
-        forEachPlacingChange(lines[size_t(slot.line)], start, slot, mover,
-                             [&](int player, int position, int at, int8_t now, int8_t old) {
-                                 storeCode(rows, weight, player, position, at, now, old);
-                             });
-    // The stone's own cell: the mover's code there becomes `code`, the other
-    // player's None.
-    const size_t p = size_t(slot.position);
-    if (const int8_t old = rows[size_t(mover)][p]; old != code)
-        storeCode(rows, weight, mover, slot.position, cell, code, old);
-    if (const int8_t old = rows[size_t(1 - mover)][p]; old != None)
-        storeCode(rows, weight, 1 - mover, slot.position, cell, None, old);
-}
-
 void Position::scanLine(int start, LineSlot slot, int direction, int around) {
     const int weight = CodeWeight[direction];
     auto& rows       = codesByLine[size_t(slot.line)];
@@ -313,16 +290,71 @@ template <typename F> void Position::forEachDirtyCell(F&& f) {
         }
 }
 
-void Position::reclassify(Placement* placement) {
+void Position::reclassify() {
     const auto& category = categoryTable.category[rule_ != 0];
     forEachDirtyCell([&](int player, Cell cell) {
-        const auto c      = ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
-        const uint8_t old = categories[size_t(player)][size_t(cell)];
-        if (c == old) return;
-        if (placement)
-            placement->refiled[size_t(placement->refiledCount++)] = {cell, int8_t(player), old};
-        moveToList(cell, player, c);
+        const auto c = ThreatCategory(category[categoryIndex[size_t(player)][size_t(cell)]]);
+        if (c != categories[size_t(player)][size_t(cell)]) moveToList(cell, player, c);
     });
+}
+
+void Position::placeStone(Cell cell, int mover, Placement* placement) {
+    // A cell other than the stone's own lies on one of its four lines only,
+    // so its codes change on that line alone: it is classified as soon as
+    // they have, with its count and tally, and moved to its new list
+    // afterwards, with the others, player by player in ascending cell index.
+    const auto& category = categoryTable.category[rule_ != 0];
+    std::array<std::array<uint64_t, CellWords>, 2> moved{};
+    // Read only where `moved` has the cell.
+    std::array<std::array<uint8_t, BoardCells>, 2> before;
+    int64_t tallyChange = 0;
+    auto classify       = [&](int player, int at) {
+        const uint8_t c = category[categoryIndex[size_t(player)][size_t(at)]];
+        uint8_t& now    = categories[size_t(player)][size_t(at)];
+        --listCount_[size_t(player)][now];
+        ++listCount_[size_t(player)][c];
+        tallyChange += PackedCell[size_t(player)][c] - PackedCell[size_t(player)][now];
+        moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != now) << (at & 63);
+        before[size_t(player)][size_t(at)] = now;
+        now                                = c;
+    };
+    const int them    = 1 - mover;
+    const auto& slots = tables_->cellLines[size_t(cell)];
+    for (int d = 0; d < 4; ++d) {
+        const LineSlot& slot = slots[d];
+        if (slot.line < 0) continue;
+        const int weight  = CodeWeight[d];
+        auto& rows        = codesByLine[size_t(slot.line)];
+        const int8_t code = forEachPlacingChange(
+            lines[size_t(slot.line)], cell - slot.position * slot.step, slot, mover,
+            [&](int player, int position, int at, int8_t now, int8_t old) {
+                rows[size_t(player)][size_t(position)] = now;
+                categoryIndex[size_t(player)][size_t(at)] += uint16_t((now - old) * weight);
+                classify(player, at);
+            });
+        // The stone's own cell: the mover's code there becomes `code`, the
+        // other player's None.
+        int8_t& own   = rows[size_t(mover)][size_t(slot.position)];
+        int8_t& other = rows[size_t(them)][size_t(slot.position)];
+        categoryIndex[size_t(mover)][size_t(cell)] += uint16_t((code - own) * weight);
+        categoryIndex[size_t(them)][size_t(cell)] += uint16_t((None - other) * weight);
+        own   = code;
+        other = None;
+    }
+    classify(mover, cell);
+    classify(them, cell);
+    packedTally_ += tallyChange;
+    int refiled = 0;
+    for (int player = 0; player < 2; ++player)
+        for (size_t word = 0; word < size_t(CellWords); ++word)
+            for (uint64_t bits = moved[size_t(player)][word]; bits; bits &= bits - 1) {
+                const Cell at = Cell(word * 64 + size_t(std::countr_zero(bits)));
+                if (placement)
+                    placement->refiled[size_t(refiled++)] = {at, int8_t(player),
+                                                             before[size_t(player)][size_t(at)]};
+                moveToFront(at, player);
+            }
+    if (placement) placement->refiledCount = refiled;
 }
 
 int32_t Position::placeAndRemove(Cell cell, int state) {
