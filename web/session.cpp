@@ -96,6 +96,11 @@ void Session::changed() {
     changed_.notify_all();
 }
 
+void Session::finished() {
+    if (jobs_.empty()) busy_ = false;
+    changed();
+}
+
 void Session::queue(Job job) {
     jobs_.push_back([this, job = std::move(job), game = generation_] {
         jobGeneration_ = game;
@@ -246,7 +251,7 @@ std::optional<Refusal> Session::move(int x, int y, std::optional<size_t> at) {
         place();
     } else {
         queue([this, from, place] {
-            if (!takeBackTo(from)) return;
+            if (!takeBackTo(from, false)) return;
             Lock worker(mutex_);
             if (!stale()) place();
         });
@@ -275,7 +280,7 @@ std::optional<Refusal> Session::undo() {
     do --to;
     while (to < played && to % 2 != size_t(setup_.human));
     if (to >= played) return Refusal{409, "you have no stone to take back"};
-    queue([this, to] { takeBackTo(to); });
+    queue([this, to] { takeBackTo(to, true); });
     return std::nullopt;
 }
 
@@ -451,8 +456,8 @@ void Session::startEngines() {
     lock.lock();
     if (stale()) return;
     starting_ = false;
-    changed();
     continuePlay();
+    finished();
 }
 
 void Session::runReview() {
@@ -493,10 +498,10 @@ void Session::runReview() {
     reviewing_ = false;
     review_    = std::move(review);
     note_      = note;
-    changed();
+    finished();
 }
 
-bool Session::takeBackTo(size_t count) {
+bool Session::takeBackTo(size_t count, bool lastWork) {
     Lock lock(mutex_);
     while (game_.referee.moves().size() > count) {
         const play::Referee referee = game_.referee;
@@ -516,7 +521,10 @@ bool Session::takeBackTo(size_t count) {
         review_.reset();
         game_.takeBack();
         evaluations_.pop_back();
-        changed();
+        if (lastWork && game_.referee.moves().size() == count)
+            finished();
+        else
+            changed();
     }
     return true;
 }
@@ -571,8 +579,8 @@ void Session::engineMove() {
         evaluations_.push_back(evaluation);
         note_ = game_.names[player] + " played " + play::cellName(move->first, move->second) + ".";
     }
-    changed();
     continuePlay();
+    finished();
 }
 
 } // namespace vorlane::web

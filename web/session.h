@@ -99,6 +99,9 @@ class Session {
     nlohmann::json reviewState() const;
     bool engineToMove() const;
     void changed();
+    // changed() for a job's last change: when no job waits, busy ends in
+    // the same version, so that no page sees the outcome still marked busy.
+    void finished();
     void queue(Job job);
     void touch();
     // Queues the engine's move when it is an engine's turn and nothing stops it.
@@ -113,7 +116,8 @@ class Session {
     void engineMove();
     void runReview();
     // Takes back to `count` moves, engines first; false when an engine failed.
-    bool takeBackTo(size_t count);
+    // `lastWork`: nothing of the job follows, so the last step is its end.
+    bool takeBackTo(size_t count, bool lastWork);
     play::EnginePlayer* engineOf(int player);
 
     const std::vector<std::string> command_;

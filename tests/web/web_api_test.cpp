@@ -2,6 +2,7 @@
 // each endpoint's main path against the engine, every refusal (which must
 // change nothing), the Host and Origin checks, the caps, an engine that
 // fails mid-game, and that no engine process outlives a game or the server.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -365,6 +366,44 @@ TEST_F(WebApi, LeavingEndsTheEnginesAndSoDoesStopping) {
     server_->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
     EXPECT_TRUE(children().empty());
+}
+
+// A page shows each state it is sent: the one that brings the engine's
+// reply, or the end of a take-back, must not still say the engine is busy
+// (the page would show the person's side as thinking).
+TEST_F(WebApi, TheStateThatEndsAJobIsNotBusy) {
+    start();
+    const std::string id = open({{"mode", "human"}, {"thinkingMs", 100}});
+    // The first state, version by version, in which `done` holds.
+    auto firstWhere = [&](long after, const std::function<bool(const json&)>& done) {
+        for (;;) {
+            const json next =
+                get("/api/games/" + id + "?after=" + std::to_string(after) + "&wait=10000").body;
+            if (next.is_discarded() || next["version"].get<long>() <= after || done(next))
+                return next;
+            after = next["version"].get<long>();
+        }
+    };
+    for (size_t played = 2; played <= 10; played += 2) {
+        const json now    = state(id);
+        const long before = now["version"];
+        // A point on the edge row that neither side has taken.
+        int x = 0;
+        while (std::find(now["moves"].begin(), now["moves"].end(), json({x, 19})) !=
+               now["moves"].end())
+            ++x;
+        const Answer moved = post("/api/games/" + id + "/move", json({{"x", x}, {"y", 19}}).dump());
+        ASSERT_EQ(moved.status, 200) << moved.body;
+        const json reply =
+            firstWhere(before, [&](const json& s) { return s["moves"].size() == played; });
+        ASSERT_EQ(reply["moves"].size(), played) << reply;
+        EXPECT_FALSE(reply["busy"].get<bool>()) << "the engine's reply: " << reply;
+    }
+    const long before = state(id)["version"];
+    ASSERT_EQ(post("/api/games/" + id + "/undo", "").status, 200);
+    const json undone = firstWhere(before, [](const json& s) { return s["moves"].size() == 8; });
+    ASSERT_EQ(undone["moves"].size(), 8u) << undone;
+    EXPECT_FALSE(undone["busy"].get<bool>()) << undone;
 }
 
 TEST_F(WebApi, ALongPollWaitsForTheNextVersion) {
