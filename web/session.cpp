@@ -398,7 +398,8 @@ void Session::work() {
             engines_.clear();
         }
         Lock lock(mutex_);
-        if (jobs_.empty()) {
+        // Most jobs ended busy themselves (finished()); the rest end here.
+        if (jobs_.empty() && busy_) {
             busy_ = false;
             changed();
         }

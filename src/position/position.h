@@ -226,6 +226,9 @@ class Position {
     // Moves the cells of `moved` to the heads of their lists, player by
     // player in ascending cell index.
     void moveLeafCells(const LeafMoves::Leaf& moved);
+    // Gives a cell a category, with the lists' counts and tally, but leaves
+    // it where it is in the lists; returns the category it had.
+    uint8_t setCategory(Cell cell, int player, ThreatCategory category);
     void moveToList(Cell cell, int player, ThreatCategory category);
     // Takes a cell out of its list and puts it at the list's head.
     void moveToFront(Cell cell, int player);

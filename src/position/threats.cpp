@@ -307,16 +307,11 @@ void Position::placeStone(Cell cell, int mover, Placement* placement) {
     std::array<std::array<uint64_t, CellWords>, 2> moved{};
     // Read only where `moved` has the cell.
     std::array<std::array<uint8_t, BoardCells>, 2> before;
-    int64_t tallyChange = 0;
-    auto classify       = [&](int player, int at) {
-        const uint8_t c = category[categoryIndex[size_t(player)][size_t(at)]];
-        uint8_t& now    = categories[size_t(player)][size_t(at)];
-        --listCount_[size_t(player)][now];
-        ++listCount_[size_t(player)][c];
-        tallyChange += PackedCell[size_t(player)][c] - PackedCell[size_t(player)][now];
-        moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != now) << (at & 63);
-        before[size_t(player)][size_t(at)] = now;
-        now                                = c;
+    auto classify = [&](int player, int at) {
+        const auto c   = ThreatCategory(category[categoryIndex[size_t(player)][size_t(at)]]);
+        const auto was = setCategory(Cell(at), player, c);
+        moved[size_t(player)][size_t(at) >> 6] |= uint64_t(c != was) << (at & 63);
+        before[size_t(player)][size_t(at)] = was;
     };
     const int them    = 1 - mover;
     const auto& slots = tables_->cellLines[size_t(cell)];
@@ -343,7 +338,6 @@ void Position::placeStone(Cell cell, int mover, Placement* placement) {
     }
     classify(mover, cell);
     classify(them, cell);
-    packedTally_ += tallyChange;
     int refiled = 0;
     for (int player = 0; player < 2; ++player)
         for (size_t word = 0; word < size_t(CellWords); ++word)
@@ -468,12 +462,18 @@ void Position::moveToFront(Cell cell, int player) {
     next[size_t(end)]               = cell;
 }
 
-void Position::moveToList(Cell cell, int player, ThreatCategory category) {
-    uint8_t& old = categories[size_t(player)][size_t(cell)];
-    --listCount_[size_t(player)][old];
+uint8_t Position::setCategory(Cell cell, int player, ThreatCategory category) {
+    uint8_t& now      = categories[size_t(player)][size_t(cell)];
+    const uint8_t was = now;
+    --listCount_[size_t(player)][was];
     ++listCount_[size_t(player)][category];
-    packedTally_ += PackedCell[size_t(player)][category] - PackedCell[size_t(player)][old];
-    old = category;
+    packedTally_ += PackedCell[size_t(player)][category] - PackedCell[size_t(player)][was];
+    now = category;
+    return was;
+}
+
+void Position::moveToList(Cell cell, int player, ThreatCategory category) {
+    setCategory(cell, player, category);
     moveToFront(cell, player);
 }
 

@@ -2,11 +2,11 @@
 // each endpoint's main path against the engine, every refusal (which must
 // change nothing), the Host and Origin checks, the caps, an engine that
 // fails mid-game, and that no engine process outlives a game or the server.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
