@@ -38,23 +38,23 @@ GameTable::~GameTable() {
     reaper_.join();
 }
 
-std::pair<std::string, std::shared_ptr<Session>> GameTable::open(const GameSetup& setup) {
+std::pair<std::string, std::shared_ptr<HostedGame>> GameTable::open(const GameSetup& setup) {
     std::lock_guard lock(mutex_);
     if (closed_ || games_.size() >= maxGames_) return {};
     std::string id = randomId();
-    auto session   = std::make_shared<Session>(command_, setup);
+    auto session   = std::make_shared<HostedGame>(command_, setup);
     games_.emplace(id, session);
     return {id, session};
 }
 
-std::shared_ptr<Session> GameTable::find(const std::string& id) {
+std::shared_ptr<HostedGame> GameTable::find(const std::string& id) {
     std::lock_guard lock(mutex_);
     const auto it = games_.find(id);
     return it == games_.end() ? nullptr : it->second;
 }
 
 bool GameTable::close(const std::string& id) {
-    std::shared_ptr<Session> session;
+    std::shared_ptr<HostedGame> session;
     {
         std::lock_guard lock(mutex_);
         const auto it = games_.find(id);
@@ -67,7 +67,7 @@ bool GameTable::close(const std::string& id) {
 }
 
 void GameTable::closeAll() {
-    std::map<std::string, std::shared_ptr<Session>> games;
+    std::map<std::string, std::shared_ptr<HostedGame>> games;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
@@ -88,7 +88,7 @@ void GameTable::reapIdle() {
     std::unique_lock lock(mutex_);
     while (!closed_) {
         stop_.wait_for(lock, std::min(idle_ / 4, std::chrono::milliseconds(1000)));
-        std::vector<std::shared_ptr<Session>> idle;
+        std::vector<std::shared_ptr<HostedGame>> idle;
         const auto now = std::chrono::steady_clock::now();
         for (auto it = games_.begin(); it != games_.end();)
             if (now - it->second->lastSeen() > idle_) {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "web/session.h"
+#include "web/hosted_game.h"
 
 namespace vorlane::web {
 
@@ -28,8 +28,8 @@ class GameTable {
     GameTable& operator=(const GameTable&) = delete;
 
     // A new game and its id; an empty id when maxGames are open.
-    std::pair<std::string, std::shared_ptr<Session>> open(const GameSetup& setup);
-    std::shared_ptr<Session> find(const std::string& id);
+    std::pair<std::string, std::shared_ptr<HostedGame>> open(const GameSetup& setup);
+    std::shared_ptr<HostedGame> find(const std::string& id);
     // Ends the game; false when there is none of that id.
     bool close(const std::string& id);
     // Ends every game and refuses new ones.
@@ -45,7 +45,7 @@ class GameTable {
     const std::chrono::milliseconds idle_;
     std::mutex mutex_;
     std::condition_variable stop_;
-    std::map<std::string, std::shared_ptr<Session>> games_;
+    std::map<std::string, std::shared_ptr<HostedGame>> games_;
     bool closed_ = false;
     std::thread reaper_;
 };

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "play/command_line.h"
-#include "play/engine_process.h"
+#include "manager/command_line.h"
+#include "manager/engine_process.h"
 
 namespace vorlane::web {
 
@@ -28,22 +28,22 @@ bool isLoopback(const std::string& host) {
 
 WebOptions parseWebOptions(int argc, char** argv) {
     WebOptions options;
-    play::readOptions(argc, argv, options.help, options.version,
-                      [&](std::string_view option, const std::string& value) {
-                          if (option == "--port")
-                              options.server.port = play::numberIn(option, value, 0, 65535);
-                          else if (option == "--host")
-                              options.server.host = value;
-                          else if (option == "--engine")
-                              options.server.engine = play::commandWords(value);
-                          else if (option == "--max-games")
-                              options.server.maxGames =
-                                  size_t(play::numberIn(option, value, 1, 64));
-                          else
-                              return false;
-                          return true;
-                      });
-    if (options.server.engine.empty()) options.server.engine = {play::engineBesideThisProgram()};
+    manager::readOptions(argc, argv, options.help, options.version,
+                         [&](std::string_view option, const std::string& value) {
+                             if (option == "--port")
+                                 options.server.port = manager::numberIn(option, value, 0, 65535);
+                             else if (option == "--host")
+                                 options.server.host = value;
+                             else if (option == "--engine")
+                                 options.server.engine = manager::commandWords(value);
+                             else if (option == "--max-games")
+                                 options.server.maxGames =
+                                     size_t(manager::numberIn(option, value, 1, 64));
+                             else
+                                 return false;
+                             return true;
+                         });
+    if (options.server.engine.empty()) options.server.engine = {manager::engineBesideThisProgram()};
     return options;
 }
 

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "play/sgf.h"
-#include "play/thinking_time.h"
+#include "manager/sgf.h"
+#include "manager/thinking_time.h"
 #include "web/page_files.h"
 
 namespace vorlane::web {
@@ -75,7 +75,7 @@ std::optional<GameSetup> setupOf(const json& body, GameSetup setup, httplib::Res
     if (!human) return std::nullopt;
     const auto rule = intField(body, "rule", 0, 1, setup.rule, res);
     if (!rule) return std::nullopt;
-    const auto ms = intField(body, "thinkingMs", play::MinThinkingMs, play::MaxThinkingMs,
+    const auto ms = intField(body, "thinkingMs", manager::MinThinkingMs, manager::MaxThinkingMs,
                              setup.thinkingMs, res);
     if (!ms) return std::nullopt;
     setup.human      = *human;
@@ -209,12 +209,12 @@ void WebServer::routes() {
 
     // The game of the request's path, or a refusal.
     auto sessionOf = [this](const httplib::Request& req,
-                            httplib::Response& res) -> std::shared_ptr<Session> {
+                            httplib::Response& res) -> std::shared_ptr<HostedGame> {
         auto session = games_.find(req.matches[1]);
         if (!session) refuse(res, 404, "no such game (a game ends after 10 idle minutes)");
         return session;
     };
-    auto reply = [](httplib::Response& res, Session& session, const std::optional<Refusal>& no) {
+    auto reply = [](httplib::Response& res, HostedGame& session, const std::optional<Refusal>& no) {
         if (no) return refuse(res, no->status, no->message);
         answer(res, 200, session.state());
     };
@@ -246,7 +246,7 @@ void WebServer::routes() {
         if (!x) return;
         const auto y = intField(*body, "y", -1000, 1000, 0, res);
         if (!y) return;
-        const auto at = intField(*body, "at", 0, play::Side * play::Side, -1, res);
+        const auto at = intField(*body, "at", 0, manager::Side * manager::Side, -1, res);
         if (!at) return;
         reply(res, *session,
               session->move(*x, *y, *at < 0 ? std::nullopt : std::optional<size_t>(*at)));
@@ -280,7 +280,7 @@ void WebServer::routes() {
         if (!body) return;
         if (!body->contains("thinkingMs")) return refuse(res, 400, "thinkingMs is missing");
         const auto ms =
-            intField(*body, "thinkingMs", play::MinThinkingMs, play::MaxThinkingMs, 0, res);
+            intField(*body, "thinkingMs", manager::MinThinkingMs, manager::MaxThinkingMs, 0, res);
         if (ms) reply(res, *session, session->setThinkingTime(*ms));
     });
     post(GameId + "/pause", [=](const httplib::Request& req, httplib::Response& res) {
@@ -307,9 +307,9 @@ void WebServer::routes() {
     post(GameId + "/sgf", [=](const httplib::Request& req, httplib::Response& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
-        play::GameRecord record;
+        manager::GameRecord record;
         try {
-            record = play::readSgf(req.body);
+            record = manager::readSgf(req.body);
         } catch (const std::invalid_argument& error) {
             return refuse(res, 400, error.what());
         }

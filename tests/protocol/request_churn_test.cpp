@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "play/referee.h"
+#include "manager/referee.h"
 #include "support/engine_process.h"
 
 namespace vorlane::test {
 namespace {
 
-using play::Side;
+using manager::Side;
 // How much later than its budget a move may come; a lost wake-up is a hang
 // of the whole reply timeout.
 constexpr double LateMs = 1500;

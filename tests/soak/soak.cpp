@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "play/engine_player.h"
-#include "play/referee.h"
+#include "manager/engine_player.h"
+#include "manager/referee.h"
 
 namespace {
 
-using vorlane::play::EnginePlayer;
-using vorlane::play::Referee;
-using vorlane::play::Settings;
+using vorlane::manager::EnginePlayer;
+using vorlane::manager::Referee;
+using vorlane::manager::Settings;
 
 constexpr int MaxMovesPerGame = 160;
 // What the engine keeps of timeout_turn on every request after its first;
@@ -63,7 +63,7 @@ class Soak {
         const std::vector<std::string> built{VORLANE_ENGINE_PATH};
         engines_[0] = std::make_unique<EnginePlayer>(built);
         engines_[1] = std::make_unique<EnginePlayer>(
-            secondEngine ? vorlane::play::commandWords(secondEngine) : built);
+            secondEngine ? vorlane::manager::commandWords(secondEngine) : built);
     }
 
     bool fault(const std::string& what) {

@@ -1,6 +1,6 @@
 #include "engine_process.h"
 
-#include "play/depth_line.h"
+#include "manager/depth_line.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,7 +25,8 @@ const char* otherEngine() {
 // A Windows build ends its lines with CR LF, which managers read as one line
 // end; the Linux build must end them with LF alone.
 EngineProcess::EngineProcess(const char* path)
-    : process_(otherEngine() ? play::commandWords(otherEngine()) : std::vector<std::string>{path},
+    : process_(otherEngine() ? manager::commandWords(otherEngine())
+                             : std::vector<std::string>{path},
                otherEngine() != nullptr) {}
 
 std::optional<std::string> EngineProcess::readReply(std::chrono::milliseconds timeout) {
@@ -86,7 +87,7 @@ std::string boardCommand(std::string_view stones, std::string_view closing) {
 std::optional<std::pair<int, int>> depthLineOf(std::string_view line) {
     constexpr std::string_view prefix = "MESSAGE ";
     if (line.substr(0, prefix.size()) != prefix) return std::nullopt;
-    const auto depth = play::parseDepthLine(line.substr(prefix.size()));
+    const auto depth = manager::parseDepthLine(line.substr(prefix.size()));
     if (!depth) return std::nullopt;
     return std::pair{depth->depth, depth->score};
 }

@@ -1,6 +1,6 @@
 // EngineProcess: the built engine binary run as a child process, driven the
 // way a manager drives it, through a pipe on its standard input and one on
-// its standard output (vorlane-play's child process, play/engine_process.h),
+// its standard output (vorlane-play's child process, manager/engine_process.h),
 // with the protocol tests' defaults and helpers. Used on one thread only.
 //
 // Reads never block past their timeout, so a silent or hung engine makes a
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "play/engine_process.h"
+#include "manager/engine_process.h"
 
 namespace vorlane::test {
 
@@ -66,11 +66,11 @@ class EngineProcess {
     }
 
   private:
-    play::EngineProcess process_;
+    manager::EngineProcess process_;
 };
 
 // True for a move line: two decimal numbers and one comma, nothing else.
-using play::isMoveLine;
+using manager::isMoveLine;
 
 // The level and score of a search line "MESSAGE pv level L, best S, time T"
 // (exactly that form, decimal numbers), or nothing.

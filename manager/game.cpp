@@ -1,0 +1,81 @@
+#include "manager/game.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "manager/board_view.h"
+
+namespace vorlane::manager {
+
+void Game::clear() {
+    referee.clear();
+    reopen();
+}
+
+void Game::reopen() {
+    over     = false;
+    overline = false;
+    win.reset();
+    result.clear();
+    ending.clear();
+}
+
+void Game::play(int x, int y) {
+    const int player = referee.toMove();
+    referee.place(x, y, player);
+    win                = referee.winningRun(rule);
+    const auto longRun = referee.winningRun(0);
+    overline           = !win && longRun && longRun->length > 5;
+    if (win) {
+        over          = true;
+        result        = player == 0 ? "B+" : "W+";
+        const int end = win->length - 1;
+        ending        = player == 0 ? "Black" : "White";
+        ending += " has " + std::to_string(win->length) + " in a row, ";
+        ending += cellName(win->x, win->y) + " to ";
+        ending += cellName(win->x + end * win->dx, win->y + end * win->dy) + ".";
+    } else if (referee.full()) {
+        over   = true;
+        result = "Draw";
+        ending = "The board is full.";
+    }
+}
+
+void Game::takeBack() {
+    referee.takeBack();
+    reopen();
+}
+
+void Game::forfeit(int player, const std::string& reason) {
+    over   = true;
+    result = player == 0 ? "W+F" : "B+F";
+    ending = std::string(player == 0 ? "Black" : "White") + " (" + names[player] +
+             ") failed: " + reason + ".";
+}
+
+std::string Game::resultLine() const {
+    if (result.empty()) return "Result: none";
+    if (result == "Draw") return "Result: draw";
+    return std::string("Result: ") + (result[0] == 'B' ? "black" : "white") + " wins";
+}
+
+GameRecord Game::record() const {
+    return {names[0], names[1], rule, result, ending, referee.moves(), {}};
+}
+
+std::string keepGame(const Game& game, const std::string& collection) {
+    if (game.referee.moves().empty()) return {};
+    if (!collection.empty()) {
+        const int error = writeSgf(collection, game.record(), SgfWrite::Append);
+        return error == 0 ? "Game saved to " + collection + "."
+                          : "Cannot write " + collection + ": " + std::strerror(error) + ".";
+    }
+    const std::time_t now = std::time(nullptr);
+    char stem[64];
+    std::strftime(stem, sizeof stem, "vorlane-%Y%m%d-%H%M%S", std::localtime(&now));
+    const std::string path = writeSgfToNewFile(stem, game.record());
+    return path.empty() ? "Cannot write " + std::string(stem) + ".sgf in this directory."
+                        : "Game saved to " + path + ".";
+}
+
+} // namespace vorlane::manager

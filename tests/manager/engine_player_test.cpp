@@ -1,0 +1,257 @@
+// The manager's side of the protocol against a scripted fake engine: the
+// lines it sends, the time it gives each request, which depth lines belong
+// to a move, and how each kind of bad reply or silence ends the engine's
+// game; and against the real engine, that a short thinking time still gives
+// a searched first move.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manager/depth_line.h"
+#include "manager/engine_player.h"
+#include "support/fake_engine_log.h"
+
+namespace vorlane::manager {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+using test::FakeLog;
+
+std::vector<std::string> fake(const std::string& log, std::vector<std::string> replies) {
+    replies.insert(replies.begin(), {VORLANE_FAKE_ENGINE_PATH, log});
+    return replies;
+}
+
+const Settings Quick{0, 100, 500};
+
+TEST(EnginePlayer, SpeaksTheProtocolAndTracksTheBoard) {
+    FakeLog log;
+    EnginePlayer engine(fake(log.path(), {"MESSAGE pv level 3, best 12, time 5|11,11", "12,12"}));
+    ASSERT_TRUE(engine.startGame(Quick));
+    EXPECT_EQ(engine.name(), "Fake 1");
+
+    Referee referee;
+    referee.place(10, 10, 0);
+    std::vector<std::string> messages;
+    const auto sink = [&](std::string_view m) { messages.emplace_back(m); };
+    ASSERT_EQ(engine.move(referee, 1, sink), std::pair(11, 11)) << engine.failure();
+    EXPECT_EQ(messages, std::vector<std::string>{"pv level 3, best 12, time 5"});
+    referee.place(11, 11, 1);
+
+    // The engine now plays black: its board is sent anew from its side.
+    ASSERT_EQ(engine.move(referee, 0, sink), std::pair(12, 12)) << engine.failure();
+    referee.place(12, 12, 0);
+    ASSERT_TRUE(engine.takeBack(referee));
+    referee.takeBack();
+    engine.end();
+    EXPECT_FALSE(engine.failed());
+
+    const std::vector<std::string> expected = {"START 20",
+                                               "INFO timeout_turn 4500",
+                                               "INFO timeout_match 0",
+                                               "INFO time_left 2147483647",
+                                               "INFO rule 0",
+                                               "ABOUT",
+                                               "TURN 10,10",
+                                               "INFO timeout_turn 600",
+                                               "RESTART",
+                                               "BOARD",
+                                               "10,10,1",
+                                               "11,11,2",
+                                               "DONE",
+                                               "TAKEBACK 12,12",
+                                               "END"};
+    EXPECT_EQ(log.lines(), expected);
+}
+
+TEST(EnginePlayer, ResumesAfterRestartAndChangesRule) {
+    FakeLog log;
+    EnginePlayer engine(fake(log.path(), {"11,11", "12,12"}));
+    ASSERT_TRUE(engine.startGame(Quick));
+    Referee referee;
+    referee.place(10, 10, 0);
+    ASSERT_EQ(engine.move(referee, 1, nullptr), std::pair(11, 11)) << engine.failure();
+    referee.place(11, 11, 1);
+    referee.place(12, 10, 0);
+    // The whole game after RESTART, though the engine had all but one move.
+    ASSERT_TRUE(engine.restart());
+    ASSERT_TRUE(engine.setRule(1));
+    ASSERT_EQ(engine.move(referee, 1, nullptr), std::pair(12, 12)) << engine.failure();
+    EXPECT_EQ(engine.end(), 0);
+
+    const auto lines                        = log.lines();
+    const std::vector<std::string> expected = {
+        "TURN 10,10", "RESTART", "INFO rule 1", "ABOUT",   "INFO timeout_turn 600",
+        "BOARD",      "10,10,2", "11,11,1",     "12,10,2", "DONE",
+        "END"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - long(expected.size()), lines.end()), expected);
+}
+
+TEST(EnginePlayer, BadRepliesLoseWithTheirReason) {
+    struct Case {
+        const char* reply;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"hello there", "sent 'hello there' instead of a move"},
+        {"ERROR no idea", "sent 'ERROR no idea' instead of a move"},
+        {"11,11,1", "sent '11,11,1' instead of a move"},
+        {"-1,5", "sent '-1,5' instead of a move"},
+        {"10,10", "played 10,10, a cell already taken"},
+        {"20,3", "played 20,3, off the board"},
+        {"3,99999999999", "sent '3,99999999999' instead of a move"},
+        {"crash", "crashed (signal 9)"},
+        {"exit", "exited with status 3"},
+        {"silent", "no move within 5000 ms"},
+    };
+    for (const Case& c : cases) {
+        EnginePlayer engine(fake("-", {c.reply}));
+        ASSERT_TRUE(engine.startGame(Quick)) << c.reply;
+        Referee referee;
+        referee.place(10, 10, 0);
+        const auto start = Clock::now();
+        EXPECT_EQ(engine.move(referee, 1, nullptr), std::nullopt) << c.reply;
+        EXPECT_TRUE(engine.failed()) << c.reply;
+        EXPECT_EQ(engine.failure(), c.failure);
+        // A failed engine is not asked again.
+        EXPECT_EQ(engine.move(referee, 1, nullptr), std::nullopt) << c.reply;
+        EXPECT_EQ(engine.failure(), c.failure);
+        const auto waited = Clock::now() - start;
+        EXPECT_LT(waited, std::chrono::seconds(10)) << c.reply;
+        if (std::string(c.reply) == "silent") {
+            EXPECT_GE(waited, std::chrono::milliseconds(5000));
+        }
+    }
+}
+
+// timeout_turn is the thinking time plus the engine's reserve: the larger
+// one on the first request after each START, the smaller one after that.
+TEST(EnginePlayer, EveryRequestGetsTheThinkingTimeAboveTheReserve) {
+    FakeLog log;
+    EnginePlayer engine(fake(log.path(), {"9,9", "8,8", "7,7", "6,6"}));
+    ASSERT_TRUE(engine.startGame({0, 300, 500}));
+    Referee referee;
+    for (int request = 0; request < 3; ++request) {
+        if (request == 2) engine.setThinkingTime(1000);
+        const auto move = engine.move(referee, referee.toMove(), nullptr);
+        ASSERT_TRUE(move) << engine.failure();
+        referee.place(move->first, move->second, referee.toMove());
+    }
+    referee.clear();
+    ASSERT_TRUE(engine.startGame({0, 300, 500}));
+    ASSERT_TRUE(engine.move(referee, 0, nullptr)) << engine.failure();
+    engine.end();
+
+    std::vector<std::string> timeouts;
+    for (const auto& line : log.lines())
+        if (line.rfind("INFO timeout_turn", 0) == 0 || line.rfind("START", 0) == 0 ||
+            line.rfind("BEGIN", 0) == 0 || line.rfind("RESTART", 0) == 0 || line == "BOARD")
+            timeouts.push_back(line);
+    const std::vector<std::string> expected = {"START 20",
+                                               "INFO timeout_turn 4700",
+                                               "BEGIN",
+                                               "INFO timeout_turn 800",
+                                               "RESTART",
+                                               "BOARD",
+                                               "INFO timeout_turn 1500",
+                                               "RESTART",
+                                               "BOARD",
+                                               "START 20",
+                                               "INFO timeout_turn 4700",
+                                               "BEGIN"};
+    EXPECT_EQ(timeouts, expected);
+}
+
+// After a position asked about on its own, the engine's board holds none of
+// the game: the game goes to it whole, and nothing is taken back from it.
+TEST(EnginePlayer, AnAnalysedPositionLeavesNoGameOnTheEngine) {
+    FakeLog log;
+    EnginePlayer engine(fake(log.path(), {"11,11", "12,12"}));
+    ASSERT_TRUE(engine.startGame(Quick));
+    Referee referee;
+    referee.place(10, 10, 0);
+    ASSERT_EQ(engine.analyse(referee, 1, nullptr), std::pair(11, 11)) << engine.failure();
+    ASSERT_TRUE(engine.takeBack(referee));
+    referee.place(13, 13, 1);
+    referee.place(14, 14, 0);
+    ASSERT_EQ(engine.move(referee, 1, nullptr), std::pair(12, 12)) << engine.failure();
+    engine.end();
+
+    const auto lines                        = log.lines();
+    const std::vector<std::string> expected = {
+        "ABOUT",   "BOARD", "10,10,2", "DONE",    "INFO timeout_turn 600",
+        "RESTART", "BOARD", "10,10,2", "13,13,1", "14,14,2",
+        "DONE",    "END"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - long(expected.size()), lines.end()), expected);
+}
+
+// The engine may finish its last depth after its move line; that line
+// belongs to the move before, not under the next one.
+TEST(EnginePlayer, ALateDepthLineIsNotShownWithTheNextMove) {
+    EnginePlayer engine(fake("-", {"MESSAGE pv level 1, best 0, time 1|11,11|MESSAGE pv level 2, "
+                                   "best 5, time 9",
+                                   "MESSAGE pv level 1, best 7, time 2|12,12"}));
+    ASSERT_TRUE(engine.startGame(Quick));
+    Referee referee;
+    referee.place(10, 10, 0);
+    std::vector<std::string> messages;
+    const auto sink = [&](std::string_view m) { messages.emplace_back(m); };
+    ASSERT_EQ(engine.move(referee, 1, sink), std::pair(11, 11)) << engine.failure();
+    EXPECT_EQ(messages, std::vector<std::string>{"pv level 1, best 0, time 1"});
+    referee.place(11, 11, 1);
+    referee.place(5, 5, 0);
+    // The late line is in the pipe by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    messages.clear();
+    ASSERT_EQ(engine.move(referee, 1, sink), std::pair(12, 12)) << engine.failure();
+    EXPECT_EQ(messages, std::vector<std::string>{"pv level 1, best 7, time 2"});
+}
+
+TEST(EnginePlayer, AnEngineThatNeverAnswersStartFailsInAFewSeconds) {
+    const auto start = Clock::now();
+    EnginePlayer engine({"sleep", "100"});
+    EXPECT_FALSE(engine.startGame(Quick));
+    EXPECT_EQ(engine.failure(), "no answer to START 20 within 10 s");
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, StartTimeout);
+    EXPECT_LT(waited, StartTimeout + std::chrono::seconds(5));
+}
+
+// At a thinking time far below the engine's first-move reserve, the first
+// move is still searched: depth lines come before it, and it takes about
+// the thinking time, not the fallback's 80 ms.
+TEST(EnginePlayer, TheRealEngineSearchesItsFirstMoveAtAShortThinkingTime) {
+    EnginePlayer engine({VORLANE_ENGINE_PATH});
+    ASSERT_TRUE(engine.startGame({0, 400, 5000})) << engine.failure();
+    // On an empty board the engine takes the centre at once; it searches
+    // from its first reply on.
+    Referee referee;
+    referee.place(10, 10, 0);
+    for (int request = 0; request < 2; ++request) {
+        if (request == 1) referee.place(3, 3, 0);
+        int depths      = 0;
+        const auto move = engine.move(referee, 1, [&](std::string_view m) {
+            if (parseDepthLine(m)) ++depths;
+        });
+        ASSERT_TRUE(move) << engine.failure();
+        EXPECT_GE(depths, 1) << "request " << request;
+        EXPECT_GE(engine.replyMs(), 300) << "request " << request;
+        EXPECT_LT(engine.replyMs(), 3000) << "request " << request;
+        referee.place(move->first, move->second, 1);
+    }
+}
+
+TEST(EnginePlayer, EngineThatCannotStartIsReported) {
+    EXPECT_THROW(EnginePlayer({"/nonexistent/pbrain-none"}), std::runtime_error);
+}
+
+} // namespace
+} // namespace vorlane::manager

@@ -1,0 +1,157 @@
+// vorlane-play --human none: a whole game of the real engine against
+// itself, and a game that an engine loses by a bad move.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "manager/engine_process.h"
+
+namespace vorlane::terminal {
+namespace {
+
+using namespace manager;
+
+struct Outcome {
+    std::vector<std::string> lines;
+    int status;
+};
+
+// Runs vorlane-play with the arguments, its standard input a pipe that is
+// never written, until it ends.
+Outcome runPlay(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VORLANE_PLAY_PATH);
+    EngineProcess play(arguments, false);
+    Outcome outcome;
+    while (auto line = play.readLine(std::chrono::minutes(5))) outcome.lines.push_back(*line);
+    outcome.status = play.waitForExit(std::chrono::seconds(10)).value_or(-1);
+    return outcome;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SelfPlay, TheEngineAgainstItselfPlaysAGameOut) {
+    const std::string sgf = testing::TempDir() + "self_play_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str()); // --save adds to the file
+    // Every move is searched for about 200 ms, the first ones included.
+    const Outcome outcome = runPlay({"--human", "none", "--time", "200", "--save", sgf});
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_EQ(outcome.status, 0);
+    const std::string& last = outcome.lines.back();
+    EXPECT_TRUE(last == "Result: black wins" || last == "Result: white wins" ||
+                last == "Result: draw")
+        << last;
+    int moves = 0;
+    for (const auto& line : outcome.lines) {
+        EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+        if (line.rfind("Move ", 0) == 0) {
+            EXPECT_EQ(line.find("Move " + std::to_string(++moves) + ": "), 0u) << line;
+        }
+    }
+    EXPECT_GE(moves, 9);
+
+    // The record holds every move, in turn, and the result.
+    const std::string record = fileText(sgf);
+    std::remove(sgf.c_str());
+    EXPECT_EQ(record.rfind("(;GM[4]FF[4]", 0), 0u) << record;
+    EXPECT_NE(record.find("SZ[20]PB[Vorlane 1.0]PW[Vorlane 1.0]"), std::string::npos) << record;
+    const std::string result = last == "Result: black wins"   ? "RE[B+]"
+                               : last == "Result: white wins" ? "RE[W+]"
+                                                              : "RE[Draw]";
+    EXPECT_NE(record.find(result), std::string::npos) << record;
+    // The moves make the record's last line.
+    const std::string nodes = record.substr(record.rfind('\n', record.size() - 2) + 1);
+    int recorded            = 0;
+    for (size_t at = nodes.find(';'); at != std::string::npos; at = nodes.find(';', at + 1)) {
+        const std::string node = nodes.substr(at, 6);
+        EXPECT_EQ(node[1], recorded % 2 == 0 ? 'B' : 'W') << node;
+        EXPECT_TRUE(node[2] == '[' && node[3] >= 'a' && node[3] <= 't' && node[4] >= 'a' &&
+                    node[4] <= 't' && node[5] == ']')
+            << node;
+        ++recorded;
+    }
+    EXPECT_EQ(recorded, moves);
+}
+
+TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
+    const std::string sgf = testing::TempDir() + "failed_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str()); // --save adds to the file
+    // Both engines answer 10,10: white's answer is a taken cell.
+    const std::string fake = std::string(VORLANE_FAKE_ENGINE_PATH) + " - 10,10";
+    const Outcome outcome  = runPlay({"--human", "none", "--engine", fake, "--save", sgf});
+    EXPECT_EQ(outcome.status, 1);
+    ASSERT_GE(outcome.lines.size(), 3u);
+    const std::vector<std::string> tail(outcome.lines.end() - 3, outcome.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "White (Fake 1) failed: played 10,10, a cell already taken.",
+                        "Game saved to " + sgf + ".", "Result: black wins"}));
+    const std::string record = fileText(sgf);
+    std::remove(sgf.c_str());
+    EXPECT_NE(record.find("RE[B+F]"), std::string::npos) << record;
+    EXPECT_NE(record.find("a cell already taken"), std::string::npos) << record;
+    EXPECT_NE(record.find(";B[kk])"), std::string::npos) << record;
+}
+
+// A silent engine loses after the START time limit, under the name the
+// players get, and a game without moves leaves no record.
+TEST(SelfPlay, AnEngineSilentAfterStartLoses) {
+    const std::string sgf = testing::TempDir() + "silent_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str());
+    const Outcome outcome = runPlay({"--human", "none", "--engine", "sleep 100", "--save", sgf});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{
+                                 "engine (black, X) against engine (white, O), rule 0 (five or "
+                                 "more win), 1000 ms thinking a move",
+                                 "Black (engine) failed: no answer to START 20 within 10 s.",
+                                 "Result: white wins"}));
+    EXPECT_FALSE(std::ifstream(sgf).good());
+}
+
+// Ctrl-C ends a game at once, with the shell's status, and keeps its moves.
+TEST(SelfPlay, AnInterruptKeepsTheGameSoFar) {
+    const std::string sgf = testing::TempDir() + "stopped_" + std::to_string(::getpid()) + ".sgf";
+    std::remove(sgf.c_str());
+    EngineProcess play({VORLANE_PLAY_PATH, "--human", "none", "--level", "1", "--save", sgf},
+                       false);
+    std::vector<std::string> lines;
+    while (auto line = play.readLine(std::chrono::seconds(30))) {
+        lines.push_back(*line);
+        if (line->rfind("Move 3:", 0) == 0) break;
+    }
+    ASSERT_EQ(lines.back().rfind("Move 3:", 0), 0u);
+    ::kill(play.pid(), SIGINT);
+    while (auto line = play.readLine(std::chrono::seconds(5))) lines.push_back(*line);
+    EXPECT_EQ(play.waitForExit(std::chrono::seconds(5)), 130);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Interrupted.");
+    EXPECT_EQ(lines.back(), "Left unfinished. Game saved to " + sgf + ".");
+    const std::string record = fileText(sgf);
+    std::remove(sgf.c_str());
+    EXPECT_NE(record.find(";B[kk];W["), std::string::npos) << record;
+}
+
+TEST(SelfPlay, BadOptionsAreRefused) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--rule", "2"},
+                                                                       {"--time", "0"},
+                                                                       {"--time", "99"},
+                                                                       {"--time", "5x"},
+                                                                       {"--level", "6"},
+                                                                       {"--level", "fast"},
+                                                                       {"--human", "red"},
+                                                                       {"--what"}}) {
+        const Outcome outcome = runPlay(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments[0];
+    }
+}
+
+} // namespace
+} // namespace vorlane::terminal
