@@ -69,9 +69,9 @@ bool EnginePlayer::stopAsked() {
 }
 
 bool EnginePlayer::noReply(const std::string& silence) {
-    if (!process_.outputClosed()) return fail(silence);
-    const auto status = process_.waitForExit(milliseconds(1000));
-    if (!status) return fail("closed its output");
+    const bool closed = process_.outputClosed();
+    const auto status = process_.waitForExit(closed ? milliseconds(1000) : milliseconds(0));
+    if (!status) return fail(closed ? "closed its output" : silence);
     if (*status >= 128) return fail("crashed (signal " + std::to_string(*status - 128) + ")");
     return fail("exited with status " + std::to_string(*status));
 }
@@ -79,13 +79,17 @@ bool EnginePlayer::noReply(const std::string& silence) {
 std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
                                                const MessageSink& onMessage,
                                                const WaitHook& onWait) {
+    bool exited = false;
     while (!stopAsked()) {
         if (onWait) onWait();
         const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         if (left <= milliseconds(0)) return std::nullopt;
         const auto line = process_.readLine(std::min(left, Slice));
         if (!line) {
-            if (process_.outputClosed()) return std::nullopt;
+            // The engine may have ended while a process it started (behind a
+            // wrapper) holds its output open: one more look, then no reply.
+            if (process_.outputClosed() || exited) return std::nullopt;
+            exited = process_.waitForExit(milliseconds(0)).has_value();
             continue;
         }
         if (startsWith(*line, "MESSAGE")) {
@@ -257,7 +261,14 @@ std::optional<int> EnginePlayer::end() {
     // A failed engine may not read any more; the process's destructor kills it.
     if (failed() || !process_.send("END")) return std::nullopt;
     process_.closeInput();
-    return process_.waitForExit(stopAsked() ? milliseconds(100) : milliseconds(2000));
+    // Slices, so that a stop asked meanwhile cuts the wait short too.
+    const auto until = Clock::now() + milliseconds(2000);
+    for (;;) {
+        const bool stopping = stopAsked();
+        const auto slice    = stopping ? milliseconds(100) : Slice;
+        if (const auto status = process_.waitForExit(slice)) return status;
+        if (stopping || Clock::now() >= until) return std::nullopt;
+    }
 }
 
 } // namespace vorlane::manager

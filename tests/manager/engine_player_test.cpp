@@ -5,9 +5,11 @@
 // a searched first move.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "manager/depth_line.h"
 #include "manager/engine_player.h"
 #include "support/fake_engine_log.h"
+#include "support/process_table.h"
 
 namespace vorlane::manager {
 namespace {
@@ -246,6 +249,90 @@ TEST(EnginePlayer, TheRealEngineSearchesItsFirstMoveAtAShortThinkingTime) {
         EXPECT_GE(engine.replyMs(), 300) << "request " << request;
         EXPECT_LT(engine.replyMs(), 3000) << "request " << request;
         referee.place(move->first, move->second, 1);
+    }
+}
+
+// A fake engine behind the wrapper that keeps a child, hung at the first
+// line that starts with hangOn, with one move to play before that.
+std::vector<std::string> hungBehindWrapper(const std::string& hangOn) {
+    return {"sh", VORLANE_WRAPPED_ENGINE_PATH, VORLANE_FAKE_ENGINE_PATH, "--hang=" + hangOn, "-",
+            "9,9"};
+}
+
+// Every wait for an engine that stops answering ends soon after its front
+// end asks it to stop (not when the reply's timeout of 10 or 60 s runs
+// out), without calling the engine failed, and nothing of the wrapped
+// engine's process group outlives the player.
+TEST(EnginePlayer, EveryWaitForAHungEngineEndsWhenStopped) {
+    struct Case {
+        const char* hangOn;
+        std::function<bool(EnginePlayer&)> wait; // what hangs, after what comes first
+    };
+    const auto started = [](EnginePlayer& engine) { return engine.startGame(Quick); };
+    const Case cases[] = {
+        {"START", [&](EnginePlayer& e) { return started(e); }},
+        {"ABOUT", [&](EnginePlayer& e) { return started(e); }},
+        {"BEGIN", [&](EnginePlayer& e) { return started(e) && e.move(Referee(), 0, nullptr); }},
+        {"TAKEBACK",
+         [&](EnginePlayer& e) {
+             Referee referee;
+             referee.place(10, 10, 0);
+             if (!started(e) || !e.move(referee, 1, nullptr)) return false;
+             referee.place(9, 9, 1);
+             return e.takeBack(referee);
+         }},
+        {"RESTART", [&](EnginePlayer& e) { return started(e) && e.restart(); }},
+        {"INFO~rule~1", [&](EnginePlayer& e) { return started(e) && e.setRule(1); }},
+        {"END", [&](EnginePlayer& e) { return started(e) && e.end().has_value(); }},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> stop{false};
+        int group = 0;
+        std::thread stopper;
+        Clock::time_point stopAt;
+        {
+            EnginePlayer engine(hungBehindWrapper(c.hangOn),
+                                [&] { return stop.load(std::memory_order_relaxed); });
+            group   = engine.pid();
+            stopAt  = Clock::now() + std::chrono::milliseconds(300);
+            stopper = std::thread([&] {
+                std::this_thread::sleep_until(stopAt);
+                stop.store(true, std::memory_order_relaxed);
+            });
+            EXPECT_FALSE(c.wait(engine)) << c.hangOn;
+            EXPECT_TRUE(engine.stopped()) << c.hangOn;
+            EXPECT_FALSE(engine.failed()) << c.hangOn << ": " << engine.failure();
+        }
+        // The wait and the engine's end together, well below any reply timeout.
+        EXPECT_LT(Clock::now() - stopAt, std::chrono::seconds(2)) << c.hangOn;
+        stopper.join();
+        EXPECT_TRUE(test::groupEnds(group))
+            << c.hangOn << ": the wrapped engine outlived its player";
+    }
+}
+
+// However an engine behind a wrapper ends (END, a crash, a failed reply),
+// the wrapper's own child ends with it.
+TEST(EnginePlayer, NothingOfAWrappedEngineOutlivesIt) {
+    const std::vector<std::string> wrapped = {"sh", VORLANE_WRAPPED_ENGINE_PATH,
+                                              VORLANE_FAKE_ENGINE_PATH, "-"};
+    struct Case {
+        const char* name;
+        const char* reply;
+    };
+    for (const Case c : {Case{"END", "9,9"}, Case{"a crash", "crash"}, Case{"garbage", "xyz"}}) {
+        int group = 0;
+        {
+            auto command = wrapped;
+            command.push_back(c.reply);
+            EnginePlayer engine(command);
+            group = engine.pid();
+            ASSERT_TRUE(engine.startGame(Quick)) << engine.failure();
+            engine.move(Referee(), 0, nullptr);
+            engine.end();
+        }
+        EXPECT_TRUE(test::groupEnds(group))
+            << c.name << ": the wrapper's child outlived the engine";
     }
 }
 

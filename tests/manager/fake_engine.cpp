@@ -1,6 +1,6 @@
 // fake_engine: a scripted stand-in for an engine, for vorlane-play's tests.
 //
-//   fake_engine LOG REPLY...
+//   fake_engine [--hang=COMMAND] LOG REPLY...
 //
 // Appends every line it reads to the file LOG ("-": none) and answers the
 // protocol's commands plainly (START and the others with OK, ABOUT with a
@@ -9,7 +9,10 @@
 // part "sleep=MS" waits that long instead of printing ("sleep=500|9,9"), and
 // '~' stands for a blank; or "crash"
 // (killed by SIGKILL), "exit" (exit status 3), "silent" (no reply at all).
-// It exits with status 9 when a request finds no reply left.
+// It exits with status 9 when a request finds no reply left. With --hang it
+// stops reading and answering at the first line that starts with COMMAND
+// ('~' for a blank, "INFO~rule"), as a hung engine does, and sleeps for
+// ten minutes unless it is killed.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -34,6 +37,12 @@ std::string blanked(std::string text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::string hangOn;
+    if (argc > 1 && startsWith(argv[1], "--hang=")) {
+        hangOn = blanked(argv[1] + 7);
+        ++argv;
+        --argc;
+    }
     FILE* log = std::string(argv[1]) == "-" ? nullptr : std::fopen(argv[1], "a");
     int next  = 2;
     auto move = [&] {
@@ -60,6 +69,10 @@ int main(int argc, char** argv) {
         if (log) {
             std::fprintf(log, "%s\n", line.c_str());
             std::fflush(log);
+        }
+        if (!hangOn.empty() && startsWith(line, hangOn.c_str())) {
+            std::this_thread::sleep_for(std::chrono::minutes(10));
+            return 0;
         }
         if (startsWith(line, "START") || startsWith(line, "RESTART") ||
             startsWith(line, "TAKEBACK"))
