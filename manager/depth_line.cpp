@@ -4,13 +4,6 @@
 
 namespace vorlane::manager {
 
-namespace {
-
-// Beyond this many plies a decisive score tells no distance.
-constexpr int LongestForcedLine = 1000;
-
-} // namespace
-
 std::optional<DepthLine> parseDepthLine(std::string_view message) {
     // Exactly the engine's form: decimal numbers, a sign only on the score,
     // nothing before or after, so that a protocol test can hold the engine to it.
@@ -43,22 +36,20 @@ std::optional<DepthLine> parseDepthLine(std::string_view message) {
 }
 
 std::string scoreInWords(int score, const std::string& engine) {
-    if (score >= -DecisiveScore && score <= DecisiveScore) {
+    const ScoreReading reading = readScore(score);
+    if (reading.outcome == Outcome::NoScore) return "no score";
+    if (reading.outcome == Outcome::Open) {
         std::string number = std::to_string(score);
         if (score > 0) number.insert(0, 1, '+');
         return number;
     }
-    // The engine's bound, reported when it had no move to weigh (the empty
-    // board): no view at all.
-    if (score <= -ScoreLimit || score >= ScoreLimit) return "no score";
-    const bool wins  = score > 0;
-    const int plies  = ScoreLimit - (wins ? score : -score);
+    const bool wins = reading.outcome == Outcome::Wins;
+    // A decided position is no forced line: nothing was searched to find it.
+    if (score == DecisiveScore || score == -DecisiveScore)
+        return engine + (wins ? " wins" : " sees a loss");
     std::string text = engine + (wins ? " wins by force" : " sees a forced loss");
-    if (plies >= 1 && plies <= LongestForcedLine) {
-        // The winner's moves, counting the engine's next one as the first ply.
-        const int moves = (plies + 1) / 2;
-        text += " in " + std::to_string(moves) + (moves == 1 ? " move" : " moves");
-    }
+    if (const auto moves = reading.movesToFive)
+        text += " in " + std::to_string(*moves) + (*moves == 1 ? " move" : " moves");
     return text;
 }
 

@@ -1,19 +1,16 @@
 // The engine's depth lines, "MESSAGE pv level D, best S, time T": one per
-// finished depth of a search, S being the score from the engine's own side.
-// A score beyond DecisiveScore either way is a forced win or loss; near
-// ScoreLimit it also tells the distance, ScoreLimit - S plies; ScoreLimit
-// itself, either way, is the bound of a search with no move to weigh. This reads
-// them and words them for a person; plain functions, no state.
+// finished depth of a search, S being the score from the engine's own side
+// (manager/score.h says what it means). This reads them and words them for
+// a person; plain functions, no state.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace vorlane::manager {
+#include "manager/score.h"
 
-inline constexpr int DecisiveScore = 163840;
-inline constexpr int ScoreLimit    = 1310720;
+namespace vorlane::manager {
 
 struct DepthLine {
     int depth, score, ms;
@@ -24,8 +21,8 @@ struct DepthLine {
 std::optional<DepthLine> parseDepthLine(std::string_view message);
 
 // The score as a person reads it, from the named engine's side: "+35",
-// "-120", "Vorlane wins by force in 3 moves", "Vorlane sees a forced loss",
-// "no score".
+// "-120", "Vorlane wins" (a decided position), "Vorlane wins by force in 3
+// moves", "Vorlane sees a forced loss", "no score".
 std::string scoreInWords(int score, const std::string& engine);
 
 // "depth 7: +35, 412 ms" for a depth line, else the message's text.

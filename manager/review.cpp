@@ -9,21 +9,15 @@ namespace vorlane::manager {
 
 namespace {
 
-// The static evaluation gives exactly DecisiveScore to a position it sees
-// decided; beyond it are wins the search found.
-bool decided(int score) {
-    return score >= DecisiveScore || score <= -DecisiveScore;
-}
-
 bool winsByForce(int score) {
-    return score >= DecisiveScore;
+    return readScore(score).outcome == Outcome::Wins;
 }
 
 // The view of a position the game has already decided: no engine is asked.
 PositionView finishedView(const Referee& referee, int rule) {
     PositionView view;
     if (referee.lastMoveWins(rule))
-        view.score = referee.moves().back().player == 0 ? ScoreLimit : -ScoreLimit;
+        view.score = referee.moves().back().player == 0 ? DecisiveScore : -DecisiveScore;
     else
         view.score = 0; // a full board without a five: a draw
     return view;
@@ -37,7 +31,7 @@ std::optional<PositionView> askEngine(EnginePlayer& engine, const Referee& refer
     const auto onMessage = [&](std::string_view message) {
         const auto line = parseDepthLine(message);
         // A search with no move to weigh (the empty board) tells nothing.
-        if (!line || line->score <= -ScoreLimit || line->score >= ScoreLimit) return;
+        if (!line || readScore(line->score).outcome == Outcome::NoScore) return;
         view.score = player == 0 ? line->score : -line->score;
         view.depth = line->depth;
         if (view.byDepth.size() <= size_t(line->depth))
@@ -86,9 +80,9 @@ Mark markOf(const PositionView& before, const PositionView& after, const Stone& 
     if (winsByForce(was) && !winsByForce(is)) return Mark::MissedWin;
     if (winsByForce(-is) && !winsByForce(-was)) return Mark::Blunder;
     // Scores of decided positions say who wins, not by how much.
-    if (decided(was) || decided(is)) return Mark::None;
+    if (isDecided(was) || isDecided(is)) return Mark::None;
     for (const auto& [matchedWas, matchedIs] : matchedScores(before, after))
-        if (decided(matchedWas) || decided(matchedIs)) return Mark::None;
+        if (isDecided(matchedWas) || isDecided(matchedIs)) return Mark::None;
     const auto swing = swingOf(before, after, played.player);
     return swing && *swing > MistakeSwing ? Mark::Mistake : Mark::None;
 }
@@ -137,7 +131,9 @@ Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vec
 
 std::string blackScoreInWords(const std::optional<int>& score) {
     if (!score) return "no score";
-    if (decided(*score)) return *score > 0 ? "black wins" : "white wins";
+    const Outcome outcome = readScore(*score).outcome;
+    if (outcome == Outcome::NoScore) return "no score";
+    if (outcome != Outcome::Open) return outcome == Outcome::Wins ? "black wins" : "white wins";
     std::string number = std::to_string(*score);
     if (*score > 0) number.insert(0, 1, '+');
     return number;

@@ -29,11 +29,10 @@ inline constexpr int MistakeSwing = 400;
 
 // The engine's view of one position.
 struct PositionView {
-    // Black's side of the score of the last finished depth: from
-    // ±DecisiveScore on a win for black (+) or white (-) that the engine
-    // sees, ±ScoreLimit a five already on the board. Nothing when the engine
-    // gave no score. (The distance to the five that such scores carry is not
-    // told: an engine's table may hold it from an earlier position.)
+    // Black's side of the score of the last finished depth, read as
+    // manager/score.h says (±DecisiveScore for a five already on the board).
+    // Nothing when the engine gave no score. (The distance to the five that such scores carry is
+    // not told: an engine's table may hold it from an earlier position.)
     std::optional<int> score;
     int depth = 0;                           // of that score; 0 for a finished game
     std::optional<std::pair<int, int>> best; // the engine's move; nothing when the game is over

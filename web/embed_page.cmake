@@ -1,5 +1,7 @@
 # Writes OUTPUT, a C++ source that holds the files FILES (names under
-# PAGE_DIR, separated by commas) as raw string literals for page_files.h.
+# PAGE_DIR, separated by commas) as raw string literals for page_files.h,
+# and scores.js: the score constants of SCORE_HEADER, so that the page reads
+# scores from the same numbers as the manager.
 string(REPLACE "," ";" FILES "${FILES}")
 set(text "// Written by embed_page.cmake from web/page; do not edit.\n#include \"web/page_files.h\"\n\nnamespace vorlane::web {\n\nnamespace {\n\nconstexpr PageFile files[] = {\n")
 foreach(name ${FILES})
@@ -21,6 +23,15 @@ foreach(name ${FILES})
     endif()
     string(APPEND text "    {\"/${name}\", \"${type}\", R\"page(${body})page\"},\n")
 endforeach()
+file(READ ${SCORE_HEADER} header)
+set(scores "// Written from manager/score.h at build time; it says what the numbers mean.\n")
+foreach(constant DecisiveScore ScoreLimit)
+    if(NOT header MATCHES "constexpr int ${constant} *= *([0-9]+);")
+        message(FATAL_ERROR "${SCORE_HEADER} has no ${constant}")
+    endif()
+    string(APPEND scores "export const ${constant} = ${CMAKE_MATCH_1};\n")
+endforeach()
+string(APPEND text "    {\"/scores.js\", \"text/javascript; charset=utf-8\", R\"page(${scores})page\"},\n")
 string(APPEND text "};\n\n} // namespace\n\nstd::span<const PageFile> pageFiles() {\n    return files;\n}\n\n} // namespace vorlane::web\n")
 file(WRITE ${OUTPUT}.new "${text}")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)

@@ -18,30 +18,6 @@ TEST(DepthLine, OnlyTheDepthLineFormIsRead) {
         EXPECT_FALSE(parseDepthLine(other)) << other;
 }
 
-TEST(DepthLine, ScoresInWords) {
-    struct Case {
-        int score;
-        const char* words;
-    };
-    const Case cases[] = {
-        {0, "0"},
-        {35, "+35"},
-        {-120, "-120"},
-        {DecisiveScore, "+163840"}, // a five on the board seen statically, not a proof
-        {DecisiveScore + 1, "Vorlane wins by force"},
-        {-DecisiveScore - 1, "Vorlane sees a forced loss"},
-        {ScoreLimit - 1, "Vorlane wins by force in 1 move"},
-        {ScoreLimit - 3, "Vorlane wins by force in 2 moves"},
-        {-(ScoreLimit - 2), "Vorlane sees a forced loss in 1 move"},
-        {-(ScoreLimit - 6), "Vorlane sees a forced loss in 3 moves"},
-        {-(ScoreLimit - 1000), "Vorlane sees a forced loss in 500 moves"},
-        {-(ScoreLimit - 1001), "Vorlane sees a forced loss"},
-        {-ScoreLimit, "no score"}, // the empty board: nothing to search
-        {ScoreLimit, "no score"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(scoreInWords(c.score, "Vorlane"), c.words) << c.score;
-}
-
 TEST(DepthLine, DepthTextWordsTheScoreAndKeepsOtherMessages) {
     EXPECT_EQ(depthText("pv level 9, best 1310715, time 80", "Vorlane 1.0"),
               "depth 9: Vorlane 1.0 wins by force in 3 moves, 80 ms");

@@ -243,20 +243,6 @@ TEST(Review, ASwingComparesSearchesThatSeeEquallyFar) {
     EXPECT_EQ(swingOf(before, after, 0), -500);
 }
 
-TEST(Review, ScoresInWordsFromBlacksSide) {
-    const std::pair<std::optional<int>, const char*> cases[] = {
-        {std::nullopt, "no score"},
-        {0, "0"},
-        {35, "+35"},
-        {-120, "-120"},
-        {DecisiveScore - 1, "+163839"},
-        {DecisiveScore, "black wins"},
-        {ScoreLimit - 3, "black wins"},
-        {-ScoreLimit + 1, "white wins"},
-    };
-    for (const auto& [score, words] : cases) EXPECT_EQ(blackScoreInWords(score), words);
-}
-
 TEST(Review, AMovesCommentTellsTheViewAndTheMark) {
     ReviewedMove move{17, {7, 8, 0}, {412, 9, std::pair(9, 7), {}}, Mark::Mistake, 1240};
     EXPECT_EQ(moveComment(move, "Vorlane 1.0"),

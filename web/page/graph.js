@@ -3,10 +3,11 @@
 // black's side, over the game. Ordinary scores are squashed into the
 // band between the two dashed lines; decisive ones (a forced win or loss
 // found) are drawn on the top or bottom edge, labelled "win" and "loss".
+import { DecisiveScore, ScoreLimit } from './scores.js';
+
 const NS = 'http://www.w3.org/2000/svg';
 const WIDTH = 600;
 const HEIGHT = 120;
-const DECISIVE = 163840;
 const BAND = 0.8; // how much of the half-height ordinary scores may use
 
 function element(name, attributes, text) {
@@ -16,8 +17,9 @@ function element(name, attributes, text) {
   return node;
 }
 
-// From DECISIVE on, the engine sees the game decided.
-const decided = (score) => Math.abs(score) >= DECISIVE;
+// From DecisiveScore on the game is decided; ScoreLimit is no score at all
+// (the server sends none such).
+const decided = (score) => Math.abs(score) >= DecisiveScore && Math.abs(score) < ScoreLimit;
 
 // -1 (white wins) to 1 (black wins).
 function height(score) {

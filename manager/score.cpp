@@ -1,0 +1,22 @@
+#include "manager/score.h"
+
+namespace vorlane::manager {
+
+namespace {
+
+// Beyond this many plies a decisive score tells no distance.
+constexpr int LongestForcedLine = 1000;
+
+} // namespace
+
+ScoreReading readScore(int score) {
+    const int size = score < 0 ? -score : score;
+    if (size >= ScoreLimit) return {Outcome::NoScore, std::nullopt};
+    if (size < DecisiveScore) return {Outcome::Open, std::nullopt};
+    const Outcome outcome = score > 0 ? Outcome::Wins : Outcome::Loses;
+    const int plies       = ScoreLimit - size;
+    if (size == DecisiveScore || plies > LongestForcedLine) return {outcome, std::nullopt};
+    return {outcome, (plies + 1) / 2};
+}
+
+} // namespace vorlane::manager
