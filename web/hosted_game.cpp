@@ -220,8 +220,8 @@ std::optional<Refusal> HostedGame::move(int x, int y, std::optional<size_t> at) 
     const size_t from   = at.value_or(played);
     if (from > played)
         return Refusal{400, "there is no position after move " + std::to_string(played)};
-    if (game_.forfeited() && from == played)
-        return Refusal{409, "the game is over: the engine failed"};
+    // From any position: the engine that failed cannot answer a move.
+    if (game_.forfeited()) return Refusal{409, "the engine failed: start a new game"};
     manager::Game position = game_;
     while (position.referee.moves().size() > from) position.takeBack();
     if (position.over) return Refusal{409, "the game is over"};
@@ -549,7 +549,7 @@ void HostedGame::engineMove() {
             line["score"] = depth->score;
             line["ms"]    = depth->ms;
             // A search with no move to weigh gives no view of the game.
-            if (depth->score > -manager::ScoreLimit && depth->score < manager::ScoreLimit)
+            if (manager::readScore(depth->score).outcome != manager::Outcome::NoScore)
                 evaluation = Evaluation{depth->depth, player == 0 ? depth->score : -depth->score};
         }
         depths_.push_back(std::move(line));

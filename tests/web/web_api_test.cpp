@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "support/fake_engine_log.h"
+#include "support/process_table.h"
 #include "web/server.h"
 
 namespace vorlane::web {
@@ -28,21 +29,7 @@ using namespace std::chrono_literals;
 
 // The processes whose parent is this test: the engines.
 std::vector<int> children() {
-    std::vector<int> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        char state;
-        int parent = 0;
-        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
-            parent == ::getpid() && state != 'Z')
-            found.push_back(std::stoi(name));
-    }
-    return found;
+    return test::childProcesses();
 }
 
 // Waits up to 30 s for what; false when it never came.
@@ -336,6 +323,59 @@ TEST_F(WebApi, AnEngineThatCrashesLosesTheGame) {
     EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
 }
 
+// An engine that cannot start loses the game, and no move from an earlier
+// position reopens it: there is no engine to answer.
+TEST_F(WebApi, AnEngineThatCannotStartTakesNoMoveFromAnyPosition) {
+    start({"/nonexistent/engine"});
+    const std::string id = open({{"mode", "human"}});
+    ASSERT_EQ(post("/api/games/" + id + "/sgf", "(;GM[4]SZ[20];B[jj];W[kj];B[jk])").status, 200);
+    json s = settled(id);
+    ASSERT_EQ(s["result"], "B+F") << s;
+    for (const int at : {0, 1, 2, 3}) {
+        const Answer moved =
+            post("/api/games/" + id + "/move", json({{"x", 3}, {"y", 3}, {"at", at}}).dump());
+        EXPECT_EQ(moved.status, 409) << "from move " << at << ": " << moved.body;
+    }
+    s = settled(id);
+    EXPECT_EQ(s["moves"].size(), 3u) << s;
+    EXPECT_EQ(s["result"], "B+F");
+}
+
+// A game whose engine hangs (here in a take-back, behind a wrapper that
+// keeps a child) ends with every process of its engine at once, however
+// the game ends: left, replaced by a new game, or the server stopped.
+TEST_F(WebApi, AGameWhoseEngineHangsEndsAtOnce) {
+    for (const std::string way : {"leave", "new", "stop"}) {
+        start({"sh", VORLANE_WRAPPED_ENGINE_PATH, VORLANE_FAKE_ENGINE_PATH, "--hang=TAKEBACK", "-",
+               "10,10", "11,11"});
+        const std::string id = open({{"mode", "human"}});
+        ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+        ASSERT_EQ(settled(id)["moves"].size(), 2u);
+        const std::vector<int> engines = children();
+        ASSERT_EQ(engines.size(), 1u);
+        ASSERT_EQ(post("/api/games/" + id + "/undo", "").status, 200);
+        ASSERT_TRUE(state(id)["busy"].get<bool>()) << "the take-back hangs";
+
+        const auto from = std::chrono::steady_clock::now();
+        if (way == "leave") {
+            EXPECT_EQ(post("/api/games/" + id + "/leave", "").status, 200);
+        } else if (way == "new") {
+            EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
+            // The new game has a new engine and can be played.
+            EXPECT_TRUE(eventually([&] { return !state(id)["busy"].get<bool>(); }));
+            EXPECT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+        } else {
+            server_->stop();
+        }
+        EXPECT_TRUE(test::groupEnds(engines[0])) << way << ": the hung engine outlived its game";
+        const auto took = std::chrono::steady_clock::now() - from;
+        EXPECT_LT(took, 3s) << way;
+        std::printf("%s with a hung engine: %.0f ms\n", way.c_str(),
+                    std::chrono::duration<double, std::milli>(took).count());
+        TearDown();
+    }
+}
+
 TEST_F(WebApi, AnEnginesBytesThatAreNoUtf8AreShownReplaced) {
     start(fake({"MESSAGE caf\xe9 \xff|10,10"}));
     const std::string id = open({{"mode", "human"}});
@@ -421,6 +461,42 @@ TEST_F(WebApi, ALongPollWaitsForTheNextVersion) {
     mover.join();
     EXPECT_GT(next["version"].get<long>(), version);
     EXPECT_FALSE(next["moves"].empty());
+}
+
+// A page that leaves while its long poll waits: the poll is answered and
+// the engine is gone, without waiting for the poll's time to run out.
+TEST_F(WebApi, LeavingDuringALongPollEndsThePollAndTheEngine) {
+    start();
+    const std::string id = open({{"mode", "human"}});
+    const long version   = state(id)["version"];
+    const int engine     = children().at(0);
+    std::chrono::steady_clock::time_point left;
+    std::thread leaver([&] {
+        std::this_thread::sleep_for(300ms);
+        httplib::Client other("127.0.0.1", port_);
+        left = std::chrono::steady_clock::now();
+        other.Post(("/api/games/" + id + "/leave").c_str(), "", "application/json");
+    });
+    get("/api/games/" + id + "?after=" + std::to_string(version) + "&wait=10000");
+    const auto answered = std::chrono::steady_clock::now();
+    leaver.join();
+    EXPECT_LT(answered - left, 2s) << "the poll waited out its time";
+    EXPECT_TRUE(test::groupEnds(engine));
+    EXPECT_LT(std::chrono::steady_clock::now() - left, 3s) << "the engine outlived the game";
+}
+
+// Only the whole id names a game: no prefix of it, no near miss.
+TEST_F(WebApi, AGameIsFoundByItsWholeIdOnly) {
+    start();
+    const std::string id = open({{"mode", "free"}});
+    std::string changed  = id;
+    changed.back()       = changed.back() == '0' ? '1' : '0';
+    for (const std::string& other : {id.substr(0, 31), id.substr(0, 16), changed, id + "0"}) {
+        EXPECT_EQ(get("/api/games/" + other).status, 404) << other;
+        EXPECT_EQ(post("/api/games/" + other + "/move", R"({"x": 9, "y": 9})").status, 404)
+            << other;
+    }
+    EXPECT_TRUE(state(id)["moves"].empty()) << "no move reached the game";
 }
 
 TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
