@@ -64,6 +64,25 @@ TEST(Referee, JudgesTheLastStone) {
          4,
          {"XXX*XX", "...X..", "...X..", "...X..", "...X.."},
          5},
+        // The overline in the line looked at first, the five in each other one.
+        {"five in the row beside a column overline, rule 1",
+         1,
+         3,
+         4,
+         {"..X..", "..X..", "XX*XX", "..X..", "..X..", "..X.."},
+         5},
+        {"five on the diagonal beside a column overline, rule 1",
+         1,
+         3,
+         4,
+         {"X.X...", ".XX...", "..*...", "..XX..", "..X.X.", "..X..."},
+         5},
+        {"five on the anti-diagonal beside a column overline, rule 1",
+         1,
+         3,
+         4,
+         {"..X.X.", "..XX..", "..*...", ".XX...", "X.X...", "..X..."},
+         5},
     };
     for (const Case& c : cases) {
         const Referee referee = refereeOf(c);
