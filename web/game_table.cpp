@@ -42,9 +42,9 @@ std::pair<std::string, std::shared_ptr<HostedGame>> GameTable::open(const GameSe
     std::lock_guard lock(mutex_);
     if (closed_ || games_.size() >= maxGames_) return {};
     std::string id = randomId();
-    auto session   = std::make_shared<HostedGame>(command_, setup);
-    games_.emplace(id, session);
-    return {id, session};
+    auto game      = std::make_shared<HostedGame>(command_, setup);
+    games_.emplace(id, game);
+    return {id, game};
 }
 
 std::shared_ptr<HostedGame> GameTable::find(const std::string& id) {
@@ -54,15 +54,15 @@ std::shared_ptr<HostedGame> GameTable::find(const std::string& id) {
 }
 
 bool GameTable::close(const std::string& id) {
-    std::shared_ptr<HostedGame> session;
+    std::shared_ptr<HostedGame> game;
     {
         std::lock_guard lock(mutex_);
         const auto it = games_.find(id);
         if (it == games_.end()) return false;
-        session = it->second;
+        game = it->second;
         games_.erase(it);
     }
-    session->close();
+    game->close();
     return true;
 }
 
@@ -75,8 +75,8 @@ void GameTable::closeAll() {
     }
     stop_.notify_all();
     // Closing starts each game's end; the engines end side by side.
-    for (auto& [id, session] : games) session->beginClose();
-    for (auto& [id, session] : games) session->close();
+    for (auto& [id, game] : games) game->beginClose();
+    for (auto& [id, game] : games) game->close();
 }
 
 size_t GameTable::size() {
@@ -98,7 +98,7 @@ void GameTable::reapIdle() {
                 ++it;
             }
         lock.unlock();
-        for (auto& session : idle) session->close();
+        for (auto& game : idle) game->close();
         lock.lock();
     }
 }

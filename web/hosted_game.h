@@ -83,7 +83,7 @@ class HostedGame {
 
     std::string sgf();
 
-    // Ends the engines and the worker, and waits for them; the session
+    // Ends the engines and the worker, and waits for them; the game
     // answers nothing new. beginClose only starts that.
     void close();
     void beginClose();

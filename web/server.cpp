@@ -211,7 +211,8 @@ void WebServer::routes() {
     auto sessionOf = [this](const httplib::Request& req,
                             httplib::Response& res) -> std::shared_ptr<HostedGame> {
         auto session = games_.find(req.matches[1]);
-        if (!session) refuse(res, 404, "no such game (a game ends after 10 idle minutes)");
+        if (!session)
+            refuse(res, 404, "no such game (a game ends a minute after its page stops asking)");
         return session;
     };
     auto reply = [](httplib::Response& res, HostedGame& session, const std::optional<Refusal>& no) {
@@ -317,7 +318,8 @@ void WebServer::routes() {
     });
     auto leave = [this](const httplib::Request& req, httplib::Response& res) {
         if (!games_.close(req.matches[1]))
-            return refuse(res, 404, "no such game (a game ends after 10 idle minutes)");
+            return refuse(res, 404,
+                          "no such game (a game ends a minute after its page stops asking)");
         answer(res, 200, {{"closed", true}});
     };
     http.Delete(GameId, leave);

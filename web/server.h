@@ -37,7 +37,9 @@ struct ServerOptions {
     int port         = 8080; // 0: a free port
     std::vector<std::string> engine;
     size_t maxGames = 4;
-    std::chrono::milliseconds idle{10 * 60 * 1000};
+    // An open tab asks at least every 10 s (its long poll), so a game
+    // unasked for this long belongs to a tab that is gone.
+    std::chrono::milliseconds idle{60 * 1000};
 };
 
 class WebServer {
