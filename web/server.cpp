@@ -159,10 +159,13 @@ void WebServer::routes() {
         const auto setup = setupOf(*body, GameSetup{}, res);
         if (!setup) return;
         auto [id, session] = games_.open(*setup);
-        if (!session)
+        if (!session) {
+            // A game frees when a tab closes, or after its idle time.
+            res.headers.emplace_back("Retry-After", "10");
             return refuse(res, 503,
                           "all " + std::to_string(games_.maxGames()) +
                               " games are in use; close another tab's game or try later");
+        }
         json state  = session->state();
         state["id"] = id;
         answer(res, 201, state);

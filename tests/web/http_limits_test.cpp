@@ -330,6 +330,17 @@ TEST_F(HttpLimits, WhatFollowsARefusedBodyIsNeverReadAsARequest) {
     }
 }
 
+TEST_F(HttpLimits, AllGamesInUseIsA503WithRetryAfter) {
+    start(1);
+    openGame();
+    const auto full = client_->Post("/api/games", R"({"mode": "free"})", "application/json");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->status, 503);
+    EXPECT_EQ(full->get_header_value("Retry-After"), "10");
+    EXPECT_EQ(json::parse(full->body).value("error", ""),
+              "all 1 games are in use; close another tab's game or try later");
+}
+
 // More slow and silent clients than the server has threads.
 TEST_F(HttpLimits, SlowAndSilentClientsNeitherBlockOthersNorTheStop) {
     start();
