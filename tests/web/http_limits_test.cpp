@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -370,6 +371,26 @@ TEST_F(HttpLimits, SlowAndSilentClientsNeitherBlockOthersNorTheStop) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, 3s) << "run() outlived stop()";
     done.set_value();
     trickle.join();
+}
+
+// The file descriptors this process has open.
+size_t openFiles() {
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                std::filesystem::directory_iterator()));
+}
+
+TEST_F(HttpLimits, ConnectionsOverTheCapWaitToBeAccepted) {
+    start();
+    const size_t before = openFiles();
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < 200; ++i) silent.push_back(std::make_unique<RawConnection>(port_));
+    std::this_thread::sleep_for(500ms);
+    // Each of ours, and at most 128 the server accepted.
+    EXPECT_LE(openFiles() - before, silent.size() + 128 + 8);
+    // Those waiting are taken as the silent ones are closed.
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(getStatus("/"), 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
 }
 
 TEST_F(HttpLimits, ASilentOrSlowConnectionIsClosed) {
