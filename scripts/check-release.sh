@@ -102,12 +102,10 @@ bin=$work/tar/$top/bin
 for program in "$bin"/*; do
     dynamic=$(readelf -d "$program") || fail "${program##*/} is no Linux program"
     # Only libraries of every Debian 12 system: glibc, and libstdc++ and
-    # libgcc, which apt needs; the web board also Debian's HTTP library, a
-    # package the README names.
+    # libgcc, which apt needs.
     while read -r library; do
         case ${program##*/}:$library in
         *:libc.so.6 | *:libm.so.6 | *:libstdc++.so.6 | *:libgcc_s.so.1) ;;
-        vorlane-web:libcpp-httplib.so.0.11) ;;
         *) fail "${program##*/} needs $library" ;;
         esac
     done < <(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic")

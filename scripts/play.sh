@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/install-missing.sh cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev \
-    libcpp-httplib-dev nlohmann-json3-dev
+    libcpp-httplib-dev libboost-dev nlohmann-json3-dev
 cmake --preset release >/dev/null
 if [ "${1:-}" = --web ]; then
     shift

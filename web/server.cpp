@@ -1,7 +1,6 @@
 #include "web/server.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -15,24 +14,19 @@ namespace {
 
 using nlohmann::json;
 
-// Long polls hold a thread each: enough for every game's tab and the page's
-// other requests, and a wait short enough that a closed tab frees its thread.
-constexpr int Threads = 32;
+// A long poll holds its thread: a wait short enough that a closed tab frees it.
 constexpr std::chrono::milliseconds MaxWait{10000};
 const std::string GameId = "/api/games/([0-9a-f]{32})";
 
-void answer(httplib::Response& res, int status, const json& body) {
+void answer(HttpResponse& res, int status, const json& body) {
     res.status = status;
     // An engine's name or message need not be UTF-8: such bytes become U+FFFD.
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
-}
-
-void refuse(httplib::Response& res, int status, const std::string& message) {
-    answer(res, status, {{"error", message}});
+    res.body        = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    res.contentType = "application/json";
 }
 
 // A JSON object from a request body, or a refusal.
-std::optional<json> objectOf(const httplib::Request& req, httplib::Response& res) {
+std::optional<json> objectOf(const HttpRequest& req, HttpResponse& res) {
     if (req.body.empty()) return json::object();
     json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
@@ -44,7 +38,7 @@ std::optional<json> objectOf(const httplib::Request& req, httplib::Response& res
 
 // An integer field of body within [low, high]; fallback when missing.
 std::optional<int> intField(const json& body, const char* name, int low, int high, int fallback,
-                            httplib::Response& res) {
+                            HttpResponse& res) {
     if (!body.contains(name)) return fallback;
     const json& v = body[name];
     if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high) {
@@ -57,7 +51,7 @@ std::optional<int> intField(const json& body, const char* name, int low, int hig
 }
 
 // The setup of a new game from its request, or a refusal.
-std::optional<GameSetup> setupOf(const json& body, GameSetup setup, httplib::Response& res) {
+std::optional<GameSetup> setupOf(const json& body, GameSetup setup, HttpResponse& res) {
     if (body.contains("mode")) {
         const json& mode = body["mode"];
         if (mode == "human")
@@ -96,7 +90,7 @@ bool isIpLiteral(const std::string& name) {
 
 WebServer::WebServer(const ServerOptions& options)
     : options_(options), games_(options.engine, options.maxGames, options.idle),
-      http_(std::make_unique<httplib::Server>()) {
+      http_([this](const HttpRequest& req, HttpResponse& res) { return admit(req, res); }) {
     routes();
 }
 
@@ -105,21 +99,16 @@ WebServer::~WebServer() {
 }
 
 int WebServer::bind() {
-    port_ = options_.port == 0
-                ? http_->bind_to_any_port(options_.host)
-                : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-    if (port_ < 0)
-        throw std::runtime_error("cannot listen on " + options_.host + " port " +
-                                 std::to_string(options_.port));
+    port_ = http_.bind(options_.host, options_.port);
     return port_;
 }
 
 void WebServer::run() {
-    http_->listen_after_bind();
+    http_.run();
 }
 
 void WebServer::stop() {
-    http_->stop();
+    http_.stop();
     games_.closeAll();
 }
 
@@ -135,99 +124,74 @@ bool WebServer::hostAllowed(const std::string& host) const {
     return port == std::to_string(port_) && (name == "localhost" || isIpLiteral(name));
 }
 
+// Every request passes here before its body is read.
+bool WebServer::admit(const HttpRequest& req, HttpResponse& res) const {
+    const std::string host = req.header("Host");
+    if (!hostAllowed(host)) {
+        refuse(res, 421,
+               "this server answers only to its address, not to " +
+                   (host.empty() ? std::string("a request without Host") : host));
+        return false;
+    }
+    const bool changes = req.method != "GET"; // HEAD comes as GET
+    if (changes && req.hasHeader("Origin") && req.header("Origin") != "http://" + host) {
+        refuse(res, 403, "requests from another site's page are refused");
+        return false;
+    }
+    res.headers = {{"Cache-Control", "no-store"},
+                   {"X-Content-Type-Options", "nosniff"},
+                   // The page loads only its own files and is framed by no other page.
+                   {"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"}};
+    return true;
+}
+
 void WebServer::routes() {
-    httplib::Server& http = *http_;
-    http.new_task_queue   = [] { return new httplib::ThreadPool(Threads); };
-    // The library refuses a larger body without reading it, which leaves the
-    // rest of the body to be read as the connection's next request; bodies
-    // up to this size are read whole, and refused here above MaxBodyBytes.
-    http.set_payload_max_length(16 * MaxBodyBytes);
-    http.set_keep_alive_timeout(2);
-
-    // A refusal here comes before the body is read, so what is left of it
-    // would be read as the next request: the connection is closed instead.
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        const std::string host = req.get_header_value("Host");
-        if (!hostAllowed(host)) {
-            refuse(res, 421,
-                   "this server answers only to its address, not to " +
-                       (host.empty() ? std::string("a request without Host") : host));
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        const bool changes = req.method != "GET" && req.method != "HEAD";
-        if (changes && req.has_header("Origin") &&
-            req.get_header_value("Origin") != "http://" + host) {
-            refuse(res, 403, "requests from another site's page are refused");
-            res.set_header("Connection", "close");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        res.set_header("Cache-Control", "no-store");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        // The page loads only its own files and is framed by no other page.
-        res.set_header("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        if (res.status == 413) {
-            refuse(res, 413, "the request body is over 64 KiB");
-            res.set_header("Connection", "close");
-        } else if (res.status == 404)
-            refuse(res, 404, "no such page");
-        else
-            refuse(res, res.status, "the request was refused (" + std::to_string(res.status) + ")");
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res,
-                                  std::exception_ptr) { refuse(res, 500, "internal error"); });
-
-    // Every state-changing request: its body within the cap first.
-    auto post = [&http](const std::string& pattern, httplib::Server::Handler handler) {
-        http.Post(pattern, [handler](const httplib::Request& req, httplib::Response& res) {
-            if (req.body.size() > MaxBodyBytes) {
-                refuse(res, 413, "the request body is over 64 KiB");
-                return;
-            }
-            handler(req, res);
-        });
+    auto post = [this](const std::string& pattern, HttpServer::Handler handler) {
+        http_.route("POST", pattern, std::move(handler));
+    };
+    auto get = [this](const std::string& pattern, HttpServer::Handler handler) {
+        http_.route("GET", pattern, std::move(handler));
     };
 
-    post("/api/games", [this](const httplib::Request& req, httplib::Response& res) {
+    post("/api/games", [this](const HttpRequest& req, HttpResponse& res) {
         const auto body = objectOf(req, res);
         if (!body) return;
         const auto setup = setupOf(*body, GameSetup{}, res);
         if (!setup) return;
         auto [id, session] = games_.open(*setup);
-        if (!session)
+        if (!session) {
+            // A game frees when a tab closes, or after its idle time.
+            res.headers.emplace_back("Retry-After", "10");
             return refuse(res, 503,
                           "all " + std::to_string(games_.maxGames()) +
                               " games are in use; close another tab's game or try later");
+        }
         json state  = session->state();
         state["id"] = id;
         answer(res, 201, state);
     });
 
     // The game of the request's path, or a refusal.
-    auto sessionOf = [this](const httplib::Request& req,
-                            httplib::Response& res) -> std::shared_ptr<HostedGame> {
+    auto sessionOf = [this](const HttpRequest& req,
+                            HttpResponse& res) -> std::shared_ptr<HostedGame> {
         auto session = games_.find(req.matches[1]);
         if (!session)
             refuse(res, 404, "no such game (a game ends a minute after its page stops asking)");
         return session;
     };
-    auto reply = [](httplib::Response& res, HostedGame& session, const std::optional<Refusal>& no) {
+    auto reply = [](HttpResponse& res, HostedGame& session, const std::optional<Refusal>& no) {
         if (no) return refuse(res, no->status, no->message);
         answer(res, 200, session.state());
     };
 
-    http.Get(GameId, [=](const httplib::Request& req, httplib::Response& res) {
+    get(GameId, [=](const HttpRequest& req, HttpResponse& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         long after = -1;
         long wait  = 0;
         try {
-            if (req.has_param("after")) after = std::stol(req.get_param_value("after"));
-            if (req.has_param("wait")) wait = std::stol(req.get_param_value("wait"));
+            if (req.query.count("after")) after = std::stol(req.query.at("after"));
+            if (req.query.count("wait")) wait = std::stol(req.query.at("wait"));
         } catch (const std::exception&) {
             return refuse(res, 400, "after and wait must be numbers");
         }
@@ -236,7 +200,7 @@ void WebServer::routes() {
         answer(res, 200, session->state(after, ms));
     });
 
-    post(GameId + "/move", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/move", [=](const HttpRequest& req, HttpResponse& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -252,13 +216,13 @@ void WebServer::routes() {
         reply(res, *session,
               session->move(*x, *y, *at < 0 ? std::nullopt : std::optional<size_t>(*at)));
     });
-    post(GameId + "/undo", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/undo", [=](const HttpRequest& req, HttpResponse& res) {
         if (auto session = sessionOf(req, res)) reply(res, *session, session->undo());
     });
-    post(GameId + "/swap", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/swap", [=](const HttpRequest& req, HttpResponse& res) {
         if (auto session = sessionOf(req, res)) reply(res, *session, session->swap());
     });
-    post(GameId + "/new", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/new", [=](const HttpRequest& req, HttpResponse& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -274,7 +238,7 @@ void WebServer::routes() {
         const auto setup   = setupOf(*body, current, res);
         if (setup) reply(res, *session, session->newGame(*setup));
     });
-    post(GameId + "/time", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/time", [=](const HttpRequest& req, HttpResponse& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -284,7 +248,7 @@ void WebServer::routes() {
             intField(*body, "thinkingMs", manager::MinThinkingMs, manager::MaxThinkingMs, 0, res);
         if (ms) reply(res, *session, session->setThinkingTime(*ms));
     });
-    post(GameId + "/pause", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/pause", [=](const HttpRequest& req, HttpResponse& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         const auto body = objectOf(req, res);
@@ -293,19 +257,20 @@ void WebServer::routes() {
             return refuse(res, 400, "paused must be true or false");
         reply(res, *session, session->setPaused((*body)["paused"]));
     });
-    post(GameId + "/review", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/review", [=](const HttpRequest& req, HttpResponse& res) {
         if (auto session = sessionOf(req, res)) reply(res, *session, session->review());
     });
-    post(GameId + "/review/cancel", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/review/cancel", [=](const HttpRequest& req, HttpResponse& res) {
         if (auto session = sessionOf(req, res)) reply(res, *session, session->cancelReview());
     });
-    http.Get(GameId + "/sgf", [=](const httplib::Request& req, httplib::Response& res) {
+    get(GameId + "/sgf", [=](const HttpRequest& req, HttpResponse& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
-        res.set_content(session->sgf(), "application/x-go-sgf");
-        res.set_header("Content-Disposition", "attachment; filename=\"vorlane.sgf\"");
+        res.body        = session->sgf();
+        res.contentType = "application/x-go-sgf";
+        res.headers.emplace_back("Content-Disposition", "attachment; filename=\"vorlane.sgf\"");
     });
-    post(GameId + "/sgf", [=](const httplib::Request& req, httplib::Response& res) {
+    post(GameId + "/sgf", [=](const HttpRequest& req, HttpResponse& res) {
         auto session = sessionOf(req, res);
         if (!session) return;
         manager::GameRecord record;
@@ -316,20 +281,21 @@ void WebServer::routes() {
         }
         reply(res, *session, session->load(record));
     });
-    auto leave = [this](const httplib::Request& req, httplib::Response& res) {
+    auto leave = [this](const HttpRequest& req, HttpResponse& res) {
         if (!games_.close(req.matches[1]))
             return refuse(res, 404,
                           "no such game (a game ends a minute after its page stops asking)");
         answer(res, 200, {{"closed", true}});
     };
-    http.Delete(GameId, leave);
+    http_.route("DELETE", GameId, leave);
     post(GameId + "/leave", leave);
 
-    http.Get("/(.*)", [](const httplib::Request& req, httplib::Response& res) {
+    get("/(.*)", [](const HttpRequest& req, HttpResponse& res) {
         const std::string path = req.path == "/" ? "/index.html" : req.path;
         for (const PageFile& file : pageFiles())
             if (file.path == path) {
-                res.set_content(std::string(file.body), std::string(file.type).c_str());
+                res.body        = file.body;
+                res.contentType = file.type;
                 return;
             }
         refuse(res, 404, "no such page");

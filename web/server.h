@@ -13,24 +13,18 @@
 // taken) with {"error": "one line"}, and changes nothing. Requests must name
 // this server in Host as an address or localhost (a DNS name may be a
 // rebinding attack), state-changing ones may not come from another Origin,
-// and bodies over 64 KiB are refused. Thread-safe: handlers run on the
-// HTTP library's threads.
+// and heads or bodies over 64 KiB are refused (see HttpServer for the other
+// limits). Thread-safe: handlers run on HttpServer's threads.
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "web/game_table.h"
-
-namespace httplib {
-class Server;
-}
+#include "web/http_server.h"
 
 namespace vorlane::web {
-
-inline constexpr size_t MaxBodyBytes = 64 * 1024;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
@@ -60,12 +54,13 @@ class WebServer {
 
   private:
     void routes();
+    bool admit(const HttpRequest& req, HttpResponse& res) const;
     bool hostAllowed(const std::string& host) const;
 
     ServerOptions options_;
     int port_ = 0;
     GameTable games_;
-    std::unique_ptr<httplib::Server> http_;
+    HttpServer http_;
 };
 
 } // namespace vorlane::web
