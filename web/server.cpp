@@ -16,7 +16,8 @@ using nlohmann::json;
 
 // A long poll holds its thread: a wait short enough that a closed tab frees it.
 constexpr std::chrono::milliseconds MaxWait{10000};
-const std::string GameId = "/api/games/([0-9a-f]{32})";
+const std::string GameId     = "/api/games/([0-9a-f]{32})";
+const std::string NoSuchGame = "no such game (a game ends a minute after its page stops asking)";
 
 void answer(HttpResponse& res, int status, const json& body) {
     res.status = status;
@@ -158,35 +159,33 @@ void WebServer::routes() {
         if (!body) return;
         const auto setup = setupOf(*body, GameSetup{}, res);
         if (!setup) return;
-        auto [id, session] = games_.open(*setup);
-        if (!session) {
+        auto [id, game] = games_.open(*setup);
+        if (!game) {
             // A game frees when a tab closes, or after its idle time.
             res.headers.emplace_back("Retry-After", "10");
             return refuse(res, 503,
                           "all " + std::to_string(games_.maxGames()) +
                               " games are in use; close another tab's game or try later");
         }
-        json state  = session->state();
+        json state  = game->state();
         state["id"] = id;
         answer(res, 201, state);
     });
 
     // The game of the request's path, or a refusal.
-    auto sessionOf = [this](const HttpRequest& req,
-                            HttpResponse& res) -> std::shared_ptr<HostedGame> {
-        auto session = games_.find(req.matches[1]);
-        if (!session)
-            refuse(res, 404, "no such game (a game ends a minute after its page stops asking)");
-        return session;
+    auto gameOf = [this](const HttpRequest& req, HttpResponse& res) -> std::shared_ptr<HostedGame> {
+        auto game = games_.find(req.matches[1]);
+        if (!game) refuse(res, 404, NoSuchGame);
+        return game;
     };
-    auto reply = [](HttpResponse& res, HostedGame& session, const std::optional<Refusal>& no) {
+    auto reply = [](HttpResponse& res, HostedGame& game, const std::optional<Refusal>& no) {
         if (no) return refuse(res, no->status, no->message);
-        answer(res, 200, session.state());
+        answer(res, 200, game.state());
     };
 
     get(GameId, [=](const HttpRequest& req, HttpResponse& res) {
-        auto session = sessionOf(req, res);
-        if (!session) return;
+        auto game = gameOf(req, res);
+        if (!game) return;
         long after = -1;
         long wait  = 0;
         try {
@@ -197,12 +196,12 @@ void WebServer::routes() {
         }
         const auto ms =
             std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(0), MaxWait);
-        answer(res, 200, session->state(after, ms));
+        answer(res, 200, game->state(after, ms));
     });
 
     post(GameId + "/move", [=](const HttpRequest& req, HttpResponse& res) {
-        auto session = sessionOf(req, res);
-        if (!session) return;
+        auto game = gameOf(req, res);
+        if (!game) return;
         const auto body = objectOf(req, res);
         if (!body) return;
         if (!body->contains("x") || !body->contains("y"))
@@ -213,21 +212,20 @@ void WebServer::routes() {
         if (!y) return;
         const auto at = intField(*body, "at", 0, manager::Side * manager::Side, -1, res);
         if (!at) return;
-        reply(res, *session,
-              session->move(*x, *y, *at < 0 ? std::nullopt : std::optional<size_t>(*at)));
+        reply(res, *game, game->move(*x, *y, *at < 0 ? std::nullopt : std::optional<size_t>(*at)));
     });
     post(GameId + "/undo", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto session = sessionOf(req, res)) reply(res, *session, session->undo());
+        if (auto game = gameOf(req, res)) reply(res, *game, game->undo());
     });
     post(GameId + "/swap", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto session = sessionOf(req, res)) reply(res, *session, session->swap());
+        if (auto game = gameOf(req, res)) reply(res, *game, game->swap());
     });
     post(GameId + "/new", [=](const HttpRequest& req, HttpResponse& res) {
-        auto session = sessionOf(req, res);
-        if (!session) return;
+        auto game = gameOf(req, res);
+        if (!game) return;
         const auto body = objectOf(req, res);
         if (!body) return;
-        const json now = session->state();
+        const json now = game->state();
         GameSetup current;
         current.mode       = now["mode"] == "engines" ? Mode::Engines
                              : now["mode"] == "free"  ? Mode::Free
@@ -236,55 +234,53 @@ void WebServer::routes() {
         current.rule       = now["rule"];
         current.thinkingMs = now["thinkingMs"];
         const auto setup   = setupOf(*body, current, res);
-        if (setup) reply(res, *session, session->newGame(*setup));
+        if (setup) reply(res, *game, game->newGame(*setup));
     });
     post(GameId + "/time", [=](const HttpRequest& req, HttpResponse& res) {
-        auto session = sessionOf(req, res);
-        if (!session) return;
+        auto game = gameOf(req, res);
+        if (!game) return;
         const auto body = objectOf(req, res);
         if (!body) return;
         if (!body->contains("thinkingMs")) return refuse(res, 400, "thinkingMs is missing");
         const auto ms =
             intField(*body, "thinkingMs", manager::MinThinkingMs, manager::MaxThinkingMs, 0, res);
-        if (ms) reply(res, *session, session->setThinkingTime(*ms));
+        if (ms) reply(res, *game, game->setThinkingTime(*ms));
     });
     post(GameId + "/pause", [=](const HttpRequest& req, HttpResponse& res) {
-        auto session = sessionOf(req, res);
-        if (!session) return;
+        auto game = gameOf(req, res);
+        if (!game) return;
         const auto body = objectOf(req, res);
         if (!body) return;
         if (!body->contains("paused") || !(*body)["paused"].is_boolean())
             return refuse(res, 400, "paused must be true or false");
-        reply(res, *session, session->setPaused((*body)["paused"]));
+        reply(res, *game, game->setPaused((*body)["paused"]));
     });
     post(GameId + "/review", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto session = sessionOf(req, res)) reply(res, *session, session->review());
+        if (auto game = gameOf(req, res)) reply(res, *game, game->review());
     });
     post(GameId + "/review/cancel", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto session = sessionOf(req, res)) reply(res, *session, session->cancelReview());
+        if (auto game = gameOf(req, res)) reply(res, *game, game->cancelReview());
     });
     get(GameId + "/sgf", [=](const HttpRequest& req, HttpResponse& res) {
-        auto session = sessionOf(req, res);
-        if (!session) return;
-        res.body        = session->sgf();
+        auto game = gameOf(req, res);
+        if (!game) return;
+        res.body        = game->sgf();
         res.contentType = "application/x-go-sgf";
         res.headers.emplace_back("Content-Disposition", "attachment; filename=\"vorlane.sgf\"");
     });
     post(GameId + "/sgf", [=](const HttpRequest& req, HttpResponse& res) {
-        auto session = sessionOf(req, res);
-        if (!session) return;
+        auto game = gameOf(req, res);
+        if (!game) return;
         manager::GameRecord record;
         try {
             record = manager::readSgf(req.body);
         } catch (const std::invalid_argument& error) {
             return refuse(res, 400, error.what());
         }
-        reply(res, *session, session->load(record));
+        reply(res, *game, game->load(record));
     });
     auto leave = [this](const HttpRequest& req, HttpResponse& res) {
-        if (!games_.close(req.matches[1]))
-            return refuse(res, 404,
-                          "no such game (a game ends a minute after its page stops asking)");
+        if (!games_.close(req.matches[1])) return refuse(res, 404, NoSuchGame);
         answer(res, 200, {{"closed", true}});
     };
     http_.route("DELETE", GameId, leave);

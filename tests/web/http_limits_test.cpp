@@ -444,7 +444,7 @@ TEST_F(HttpLimits, PipelinedRequestsAreAnsweredInOrder) {
     EXPECT_GT(std::stoul("0" + page.header("Content-Length")), 1000u) << "HEAD tells the size";
     const RawAnswer missing = parseAnswer(page.rest);
     EXPECT_EQ(missing.status, 404) << missing.head;
-    EXPECT_EQ(missing.error(), "no such game (a game ends after 10 idle minutes)");
+    EXPECT_EQ(missing.error(), "no such game (a game ends a minute after its page stops asking)");
     EXPECT_EQ(missing.rest, "");
     for (const RawAnswer* answer : {&script, &page, &missing}) {
         EXPECT_EQ(answer->header("Cache-Control"), "no-store") << answer->head;
