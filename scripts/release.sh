@@ -17,7 +17,8 @@ case "${1:-}" in
 esac
 
 if ! $from_builds; then
-    scripts/install-missing.sh cmake ninja-build g++ libgtest-dev libbenchmark-dev \
+    scripts/install-missing.sh cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev \
+        libcpp-httplib-dev libboost-dev nlohmann-json3-dev \
         g++-mingw-w64-x86-64-posix wine64 unzip
     [ -z "$(git status --porcelain 2>/dev/null)" ] ||
         echo "release.sh: uncommitted changes; the version will say -dirty" >&2
