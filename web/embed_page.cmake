@@ -1,7 +1,8 @@
 # Writes OUTPUT, a C++ source that holds the files FILES (names under
 # PAGE_DIR, separated by commas) as raw string literals for page_files.h,
 # and scores.js: the score constants of SCORE_HEADER, so that the page reads
-# scores from the same numbers as the manager.
+# scores from the same numbers as the manager. PAGE_COPY receives the whole
+# page as files, scores.js included, for node's tests of its modules.
 string(REPLACE "," ";" FILES "${FILES}")
 set(text "// Written by embed_page.cmake from web/page; do not edit.\n#include \"web/page_files.h\"\n\nnamespace vorlane::web {\n\nnamespace {\n\nconstexpr PageFile files[] = {\n")
 foreach(name ${FILES})
@@ -31,6 +32,12 @@ foreach(constant DecisiveScore ScoreLimit)
     endif()
     string(APPEND scores "export const ${constant} = ${CMAKE_MATCH_1};\n")
 endforeach()
+file(MAKE_DIRECTORY ${PAGE_COPY})
+foreach(name ${FILES})
+    file(COPY_FILE ${PAGE_DIR}/${name} ${PAGE_COPY}/${name} ONLY_IF_DIFFERENT)
+endforeach()
+file(WRITE ${PAGE_COPY}/scores.js.new "${scores}")
+file(COPY_FILE ${PAGE_COPY}/scores.js.new ${PAGE_COPY}/scores.js ONLY_IF_DIFFERENT)
 string(APPEND text "    {\"/scores.js\", \"text/javascript; charset=utf-8\", R\"page(${scores})page\"},\n")
 string(APPEND text "};\n\n} // namespace\n\nstd::span<const PageFile> pageFiles() {\n    return files;\n}\n\n} // namespace vorlane::web\n")
 file(WRITE ${OUTPUT}.new "${text}")
