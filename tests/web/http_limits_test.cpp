@@ -25,7 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "web/server.h"
+#include "support/served_web.h"
 
 namespace vorlane::web {
 namespace {
@@ -153,24 +153,9 @@ long residentKib(pid_t pid) {
     return -1;
 }
 
-class HttpLimits : public testing::Test {
+class HttpLimits : public ServedWeb {
   protected:
-    void start(size_t maxGames = 4) {
-        ServerOptions options;
-        options.port     = 0;
-        options.engine   = {VORLANE_FAKE_ENGINE_PATH, "-"};
-        options.maxGames = maxGames;
-        server_          = std::make_unique<WebServer>(options);
-        port_            = server_->bind();
-        thread_          = std::thread([this] { server_->run(); });
-        client_          = std::make_unique<httplib::Client>("127.0.0.1", port_);
-        client_->set_read_timeout(10, 0);
-    }
-    void TearDown() override {
-        if (server_) server_->stop();
-        if (thread_.joinable()) thread_.join();
-        server_.reset();
-    }
+    void start(size_t maxGames = 4) { serve({VORLANE_FAKE_ENGINE_PATH, "-"}, maxGames, 10); }
 
     int getStatus(const std::string& path) {
         const auto res = client_->Get(path.c_str());
@@ -182,11 +167,6 @@ class HttpLimits : public testing::Test {
         return res ? json::parse(res->body).value("id", "") : "";
     }
     std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n"; }
-
-    std::unique_ptr<WebServer> server_;
-    std::thread thread_;
-    std::unique_ptr<httplib::Client> client_;
-    int port_ = 0;
 };
 
 TEST_F(HttpLimits, AHeadOverTheCapIsRefusedAndTheServerGoesOn) {

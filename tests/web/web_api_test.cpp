@@ -19,7 +19,7 @@
 
 #include "support/fake_engine_log.h"
 #include "support/process_table.h"
-#include "web/server.h"
+#include "support/served_web.h"
 
 namespace vorlane::web {
 namespace {
@@ -42,24 +42,14 @@ bool eventually(const std::function<bool()>& what) {
     return what();
 }
 
-class WebApi : public testing::Test {
+class WebApi : public ServedWeb {
   protected:
     // A server with the given engine command, on a free loopback port.
     void start(std::vector<std::string> engine = {VORLANE_ENGINE_PATH}, size_t maxGames = 4) {
-        ServerOptions options;
-        options.port     = 0;
-        options.engine   = std::move(engine);
-        options.maxGames = maxGames;
-        server_          = std::make_unique<WebServer>(options);
-        port_            = server_->bind();
-        thread_          = std::thread([this] { server_->run(); });
-        client_          = std::make_unique<httplib::Client>("127.0.0.1", port_);
-        client_->set_read_timeout(30, 0);
+        serve(std::move(engine), maxGames, 30);
     }
     void TearDown() override {
-        if (server_) server_->stop();
-        if (thread_.joinable()) thread_.join();
-        server_.reset();
+        ServedWeb::TearDown();
         EXPECT_TRUE(children().empty()) << "an engine process outlived the server";
     }
 
@@ -100,11 +90,6 @@ class WebApi : public testing::Test {
         eventually([&] { return !state(id)["busy"].get<bool>(); });
         return state(id);
     }
-
-    std::unique_ptr<WebServer> server_;
-    std::thread thread_;
-    std::unique_ptr<httplib::Client> client_;
-    int port_ = 0;
 };
 
 TEST_F(WebApi, APersonPlaysTheEngineAndTakesBack) {
