@@ -265,8 +265,7 @@ std::optional<int> EnginePlayer::end() {
     const auto until = Clock::now() + milliseconds(2000);
     for (;;) {
         const bool stopping = stopAsked();
-        const auto slice    = stopping ? milliseconds(100) : Slice;
-        if (const auto status = process_.waitForExit(slice)) return status;
+        if (const auto status = process_.waitForExit(Slice)) return status;
         if (stopping || Clock::now() >= until) return std::nullopt;
     }
 }

@@ -24,8 +24,7 @@ PositionView finishedView(const Referee& referee, int rule) {
 }
 
 // Asks the engine about the position of the referee; nothing when it failed.
-std::optional<PositionView> askEngine(EnginePlayer& engine, const Referee& referee,
-                                      const WaitHook& onWait) {
+std::optional<PositionView> askEngine(EnginePlayer& engine, const Referee& referee) {
     const int player = referee.toMove();
     PositionView view;
     const auto onMessage = [&](std::string_view message) {
@@ -38,7 +37,7 @@ std::optional<PositionView> askEngine(EnginePlayer& engine, const Referee& refer
             view.byDepth.resize(size_t(line->depth) + 1);
         view.byDepth[size_t(line->depth)] = view.score;
     };
-    view.best = engine.analyse(referee, player, onMessage, onWait);
+    view.best = engine.analyse(referee, player, onMessage);
     if (!view.best) return std::nullopt;
     return view;
 }
@@ -88,7 +87,7 @@ Mark markOf(const PositionView& before, const PositionView& after, const Stone& 
 }
 
 Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,
-                  MoveRange range, const ReviewProgress& progress, const WaitHook& onWait) {
+                  MoveRange range, const ReviewProgress& progress) {
     Review review;
     const size_t last  = range.last == 0 ? game.size() : range.last;
     const size_t total = last - range.first + 2; // the positions before each move, and after
@@ -106,8 +105,7 @@ Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vec
     for (size_t number = range.first; number <= last + 1; ++number) {
         const bool over =
             referee.full() || (!referee.moves().empty() && referee.lastMoveWins(settings.rule));
-        const auto view =
-            over ? finishedView(referee, settings.rule) : askEngine(engine, referee, onWait);
+        const auto view = over ? finishedView(referee, settings.rule) : askEngine(engine, referee);
         if (!view) {
             review.failure = engine.failed() ? engine.name() + " " + engine.failure()
                                              : "the review was interrupted";

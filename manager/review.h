@@ -91,12 +91,11 @@ using ReviewProgress = std::function<void(size_t done, size_t total)>;
 // Reviews the range of the game's moves with a fresh game on the engine
 // (START, settings.rule, settings.thinkingMs a position): the positions
 // before each move of the range and the one after its last move. The
-// range must lie within the game (checked by the caller). A failing or
-// interrupted engine ends the review with what was done; onWait may also
-// throw to cancel it, as EnginePlayer::move allows.
+// range must lie within the game (checked by the caller). A failing engine,
+// or one stopped by its stop check (a cancelled review), ends the review
+// with what was done.
 Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,
-                  MoveRange range, const ReviewProgress& progress,
-                  const WaitHook& onWait = nullptr);
+                  MoveRange range, const ReviewProgress& progress);
 
 // "+35", "-120", "black wins", "white wins", "no score".
 std::string blackScoreInWords(const std::optional<int>& score);
