@@ -429,7 +429,7 @@ void HostedGame::startEngines() {
                 lock.lock();
                 if (closed_ || stale()) return;
                 starting_ = false;
-                game_.forfeit(playerOf(i), std::string("cannot start: ") + error.what());
+                game_.forfeit(playerOf(i), error.what());
                 note_ = game_.ending;
                 changed();
                 return;

@@ -316,6 +316,9 @@ TEST_F(WebApi, AnEngineThatCannotStartTakesNoMoveFromAnyPosition) {
     ASSERT_EQ(post("/api/games/" + id + "/sgf", "(;GM[4]SZ[20];B[jj];W[kj];B[jk])").status, 200);
     json s = settled(id);
     ASSERT_EQ(s["result"], "B+F") << s;
+    EXPECT_EQ(
+        s["ending"],
+        "White (engine) failed: cannot start /nonexistent/engine: No such file or directory.");
     for (const int at : {0, 1, 2, 3}) {
         const Answer moved =
             post("/api/games/" + id + "/move", json({{"x", 3}, {"y", 3}, {"at", at}}).dump());
