@@ -63,6 +63,12 @@ bool EnginePlayer::fail(std::string reason) {
     return false;
 }
 
+bool EnginePlayer::sent(bool written) {
+    // A write cut short by a stop is no failure of the engine's.
+    if (!written && !stopAsked()) fail("stopped reading its input");
+    return written;
+}
+
 bool EnginePlayer::stopAsked() {
     if (!stopped_ && stop_ && stop_()) stopped_ = true;
     return stopped_;
@@ -106,10 +112,7 @@ std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
 std::optional<std::string> EnginePlayer::ask(std::string_view command, milliseconds timeout) {
     if (failed() || stopAsked()) return std::nullopt;
     const std::string head(command.substr(0, command.find('\n')));
-    if (!process_.send(command)) {
-        fail("stopped reading its input");
-        return std::nullopt;
-    }
+    if (!sent(process_.send(command))) return std::nullopt;
     auto line = reply(Clock::now() + timeout, nullptr);
     if (!line && !stopped_)
         noReply("no answer to " + head + " within " +
@@ -166,7 +169,7 @@ bool EnginePlayer::sendBoard(const Referee& referee, int player) {
     std::string command = "BOARD\n";
     for (const Stone& s : referee.moves())
         command += xy(s.x, s.y) + (s.player == player ? ",1\n" : ",2\n");
-    return process_.sendRaw(command + "DONE\n") || fail("stopped reading its input");
+    return sent(process_.sendRaw(command + "DONE\n"));
 }
 
 std::optional<std::pair<int, int>> EnginePlayer::move(const Referee& referee, int player,
@@ -198,15 +201,14 @@ std::optional<std::pair<int, int>> EnginePlayer::request(const Referee& referee,
     dropLateLines();
     sendTimeoutTurn();
     asked_ = true;
-    bool sent;
+    bool delivered;
     if (!wholeBoard && moves.empty())
-        sent = process_.send("BEGIN") || fail("stopped reading its input");
+        delivered = sent(process_.send("BEGIN"));
     else if (!wholeBoard && known_ + 1 == moves.size())
-        sent = process_.send("TURN " + xy(moves.back().x, moves.back().y)) ||
-               fail("stopped reading its input");
+        delivered = sent(process_.send("TURN " + xy(moves.back().x, moves.back().y)));
     else
-        sent = sendBoard(referee, player);
-    if (!sent) return std::nullopt;
+        delivered = sendBoard(referee, player);
+    if (!delivered) return std::nullopt;
     player_ = player;
     known_  = moves.size();
 
@@ -251,8 +253,7 @@ bool EnginePlayer::restart() {
 
 bool EnginePlayer::setRule(int rule) {
     settings_.rule = rule;
-    if (failed() || !process_.send("INFO rule " + std::to_string(rule)))
-        return fail("stopped reading its input");
+    if (failed() || !sent(process_.send("INFO rule " + std::to_string(rule)))) return false;
     return ask("ABOUT", ReplyTimeout).has_value();
 }
 

@@ -105,6 +105,8 @@ class EnginePlayer {
     bool fail(std::string reason);
     // Asks the stop check; stays true once it was.
     bool stopAsked();
+    // What a write returned; a failure unless a stop cut it short.
+    bool sent(bool written);
     // Fails with the reason no reply came: silence, or the engine's end.
     bool noReply(const std::string& silence);
     // Sends a command and reads its one reply line, past MESSAGE lines,
