@@ -18,15 +18,9 @@
 
 #include "manager/engine_process.h"
 #include "manager/referee.h"
-#include "manager/thinking_time.h"
+#include "manager/settings.h"
 
 namespace vorlane::manager {
-
-struct Settings {
-    int rule       = 0;                                   // 0: five or more win; 1: exactly five
-    int thinkingMs = Levels[DefaultLevel - 1].thinkingMs; // the engine's search per move
-    int marginMs   = 3000; // how much later than timeout_turn a move may come
-};
 
 // How long START and ABOUT may take: a table build, or Wine starting up.
 inline constexpr std::chrono::seconds StartTimeout{10};

@@ -4,6 +4,7 @@
 
 #include "manager/board_view.h"
 #include "manager/depth_line.h"
+#include "manager/game.h"
 
 namespace vorlane::manager {
 
@@ -173,6 +174,25 @@ std::string moveComment(const ReviewedMove& move, const std::string& engine) {
         break;
     }
     return text;
+}
+
+std::string reviewSummary(const Review& review) {
+    std::string text = "Reviewed " + std::to_string(review.moves.size()) + " moves";
+    std::string marks;
+    for (int player = 0; player < 2; ++player) {
+        std::string own;
+        for (const Mark mark : {Mark::Mistake, Mark::Blunder, Mark::MissedWin}) {
+            int count = 0;
+            for (const auto& move : review.moves)
+                count += move.played.player == player && move.mark == mark;
+            if (count == 0) continue;
+            own += (own.empty() ? "" : ", ") + std::to_string(count) + " " + markName(mark);
+            if (count > 1) own += "s";
+        }
+        if (!own.empty())
+            marks += std::string(marks.empty() ? "" : "; ") + ColourName[player] + " " + own;
+    }
+    return text + ": " + (marks.empty() ? "no move marked." : marks + ".");
 }
 
 } // namespace vorlane::manager

@@ -106,4 +106,7 @@ const char* markName(Mark mark);
 // (black's side), would play K10. Mistake: the move gave away 1240."
 std::string moveComment(const ReviewedMove& move, const std::string& engine);
 
+// "Reviewed 29 moves: black 1 mistake; white 1 blunder." or "... no move marked."
+std::string reviewSummary(const Review& review);
+
 } // namespace vorlane::manager

@@ -6,6 +6,7 @@
 
 #include "manager/sgf.h"
 #include "manager/thinking_time.h"
+#include "web/game_json.h"
 #include "web/page_files.h"
 
 namespace vorlane::web {
@@ -167,7 +168,7 @@ void WebServer::routes() {
                           "all " + std::to_string(games_.maxGames()) +
                               " games are in use; close another tab's game or try later");
         }
-        json state  = game->state();
+        json state  = gameJson(game->state());
         state["id"] = id;
         answer(res, 201, state);
     });
@@ -180,7 +181,7 @@ void WebServer::routes() {
     };
     auto reply = [](HttpResponse& res, HostedGame& game, const std::optional<Refusal>& no) {
         if (no) return refuse(res, no->status, no->message);
-        answer(res, 200, game.state());
+        answer(res, 200, gameJson(game.state()));
     };
 
     get(GameId, [=](const HttpRequest& req, HttpResponse& res) {
@@ -196,7 +197,7 @@ void WebServer::routes() {
         }
         const auto ms =
             std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(0), MaxWait);
-        answer(res, 200, game->state(after, ms));
+        answer(res, 200, gameJson(game->state(after, ms)));
     });
 
     post(GameId + "/move", [=](const HttpRequest& req, HttpResponse& res) {
@@ -225,15 +226,7 @@ void WebServer::routes() {
         if (!game) return;
         const auto body = objectOf(req, res);
         if (!body) return;
-        const json now = game->state();
-        GameSetup current;
-        current.mode       = now["mode"] == "engines" ? Mode::Engines
-                             : now["mode"] == "free"  ? Mode::Free
-                                                      : Mode::Human;
-        current.human      = now["human"];
-        current.rule       = now["rule"];
-        current.thinkingMs = now["thinkingMs"];
-        const auto setup   = setupOf(*body, current, res);
+        const auto setup = setupOf(*body, game->setup(), res);
         if (setup) reply(res, *game, game->newGame(*setup));
     });
     post(GameId + "/time", [=](const HttpRequest& req, HttpResponse& res) {

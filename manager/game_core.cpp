@@ -1,0 +1,334 @@
+#include "manager/game_core.h"
+
+#include "manager/board_view.h"
+
+namespace vorlane::manager {
+
+namespace {
+
+constexpr size_t MaxSearchLines = 40;
+
+int enginesFor(Mode mode) {
+    return mode == Mode::Human ? 1 : mode == Mode::Engines ? 2 : 0;
+}
+
+} // namespace
+
+GameCore::GameCore(const GameSetup& setup) {
+    newGame(setup);
+}
+
+void GameCore::newGame(const GameSetup& setup) {
+    setup_ = setup;
+    game_.clear();
+    game_.rule = setup.rule;
+    if (setup.mode == Mode::Free) {
+        game_.names[0] = "Black";
+        game_.names[1] = "White";
+    } else {
+        game_.names[0] = game_.names[1] = "engine";
+        if (setup.mode == Mode::Human) game_.names[setup.human] = setup.person;
+    }
+    evaluations_.clear();
+    searchLines_.clear();
+    note_.clear();
+    enginesReady_ = false;
+    paused_       = false;
+    takeBackTo_.reset();
+    moveAfterTakeBack_.reset();
+    // Whatever the engines were doing is dropped; its report will be ignored.
+    running_.reset();
+    reviewing_    = false;
+    cancelReview_ = false;
+    review_.reset();
+}
+
+void GameCore::load(const GameSetup& setup, const GameRecord& record) {
+    GameSetup loaded = setup;
+    loaded.rule      = record.rule;
+    newGame(loaded);
+    for (const Stone& s : record.moves) place(s.x, s.y, std::nullopt);
+    // Watching engines continue a loaded game is a choice: resume does it.
+    paused_ = setup.mode == Mode::Engines;
+    note_   = "Loaded a game of " + std::to_string(record.moves.size()) + " moves.";
+}
+
+void GameCore::setThinkingTime(int ms) {
+    setup_.thinkingMs = ms;
+}
+
+bool GameCore::engineToMove() const {
+    return setup_.mode == Mode::Engines ||
+           (setup_.mode == Mode::Human && game_.referee.toMove() != setup_.human);
+}
+
+int GameCore::playerOf(int slot) const {
+    return setup_.mode == Mode::Engines ? slot : 1 - setup_.human;
+}
+
+std::optional<EngineTask::Kind> GameCore::nextKind() const {
+    using Kind = EngineTask::Kind;
+    if (running_) return std::nullopt;
+    if (!enginesReady_) return Kind::Start;
+    if (takeBackTo_) return Kind::TakeBack;
+    if (reviewing_) return Kind::Review;
+    if (!game_.over && engineToMove() && !(setup_.mode == Mode::Engines && paused_))
+        return Kind::Move;
+    return std::nullopt;
+}
+
+bool GameCore::busy() const {
+    return running_ || nextKind();
+}
+
+int GameCore::thinking() const {
+    return running_ && runningKind_ == EngineTask::Kind::Move ? runningPlayer_ : -1;
+}
+
+std::optional<EngineTask> GameCore::takeTask() {
+    const auto kind = nextKind();
+    if (!kind) return std::nullopt;
+    EngineTask task;
+    task.kind     = *kind;
+    task.id       = nextId_++;
+    task.engines  = enginesFor(setup_.mode);
+    task.player   = game_.referee.toMove();
+    task.slot     = setup_.mode == Mode::Engines ? task.player : 0;
+    task.settings = Settings{game_.rule, setup_.thinkingMs};
+    task.referee  = game_.referee;
+    running_      = task.id;
+    runningKind_  = task.kind;
+    if (task.kind == EngineTask::Kind::Move) {
+        runningPlayer_ = task.player;
+        searchLines_.clear();
+        searchEvaluation_.reset();
+    }
+    return task;
+}
+
+bool GameCore::shouldStop(long id) const {
+    return !isRunning(id) || (runningKind_ == EngineTask::Kind::Review && cancelReview_);
+}
+
+void GameCore::engineSaid(long id, std::string_view message) {
+    if (!isRunning(id) || runningKind_ != EngineTask::Kind::Move) return;
+    const int player = runningPlayer_;
+    SearchLine line{depthText(message, game_.names[player]), parseDepthLine(message)};
+    // A search with no move to weigh gives no view of the game.
+    if (line.depth && readScore(line.depth->score).outcome != Outcome::NoScore)
+        searchEvaluation_ =
+            Evaluation{line.depth->depth, player == 0 ? line.depth->score : -line.depth->score};
+    searchLines_.push_back(std::move(line));
+    if (searchLines_.size() > MaxSearchLines) searchLines_.erase(searchLines_.begin());
+}
+
+void GameCore::reviewProgress(long id, size_t done, size_t total) {
+    if (!isRunning(id) || runningKind_ != EngineTask::Kind::Review) return;
+    reviewDone_  = done;
+    reviewTotal_ = total;
+}
+
+bool GameCore::report(long id, const TaskOutcome& outcome) {
+    if (!isRunning(id)) return false;
+    running_.reset();
+    switch (runningKind_) {
+    case EngineTask::Kind::Start:
+        reportStart(outcome);
+        break;
+    case EngineTask::Kind::Move:
+        reportMove(outcome);
+        break;
+    case EngineTask::Kind::TakeBack:
+        reportTakeBack(outcome);
+        break;
+    case EngineTask::Kind::Review:
+        reportReview(outcome);
+        break;
+    }
+    return true;
+}
+
+void GameCore::reportStart(const TaskOutcome& outcome) {
+    enginesReady_ = true;
+    for (size_t slot = 0; slot < outcome.names.size() && slot < 2; ++slot)
+        game_.names[playerOf(int(slot))] = outcome.names[slot];
+    if (outcome.failedSlot) forfeit(playerOf(*outcome.failedSlot), outcome.failure);
+}
+
+void GameCore::reportMove(const TaskOutcome& outcome) {
+    const int player = runningPlayer_;
+    if (!outcome.move) return forfeit(player, outcome.failure);
+    const auto [x, y] = *outcome.move;
+    if (x < 0 || x >= Side || y < 0 || y >= Side)
+        return forfeit(player,
+                       "played " + std::to_string(x) + "," + std::to_string(y) + ", off the board");
+    if (!game_.referee.isFree(x, y))
+        return forfeit(player, "played " + std::to_string(x) + "," + std::to_string(y) +
+                                   ", a cell already taken");
+    place(x, y, searchEvaluation_);
+    note_ = game_.names[player] + " played " + cellName(x, y) + ".";
+}
+
+void GameCore::reportTakeBack(const TaskOutcome& outcome) {
+    if (outcome.failedSlot) {
+        takeBackTo_.reset();
+        moveAfterTakeBack_.reset();
+        return forfeit(playerOf(*outcome.failedSlot), outcome.failure);
+    }
+    takeBackOne();
+    if (movesPlayed() > *takeBackTo_) return;
+    takeBackTo_.reset();
+    if (moveAfterTakeBack_) {
+        place(moveAfterTakeBack_->first, moveAfterTakeBack_->second, std::nullopt);
+        note_.clear();
+        moveAfterTakeBack_.reset();
+    }
+}
+
+void GameCore::reportReview(const TaskOutcome& outcome) {
+    reviewing_ = false;
+    if (cancelReview_)
+        note_ = "The review was cancelled.";
+    else if (!outcome.review)
+        note_ = "The review could not start its engine: " + outcome.failure;
+    else if (!outcome.review->failure.empty())
+        note_ = "The review stopped: " + outcome.review->failure + ".";
+    else
+        note_ = reviewSummary(*outcome.review);
+    if (!cancelReview_) review_ = outcome.review;
+}
+
+void GameCore::place(int x, int y, std::optional<Evaluation> evaluation) {
+    review_.reset();
+    game_.play(x, y);
+    evaluations_.push_back(evaluation);
+}
+
+void GameCore::takeBackOne() {
+    review_.reset();
+    game_.takeBack();
+    evaluations_.pop_back();
+}
+
+void GameCore::forfeit(int player, const std::string& reason) {
+    game_.forfeit(player, reason);
+    note_ = game_.ending;
+}
+
+std::optional<Refusal> GameCore::refuseWhileBusy() const {
+    if (reviewing_)
+        return Refusal{Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+    if (!busy()) return std::nullopt;
+    if (!enginesReady_) return Refusal{Refused::Busy, "the engine is starting; wait a moment"};
+    if (takeBackTo_)
+        return Refusal{Refused::Busy, "the engine is taking moves back; wait a moment"};
+    return Refusal{Refused::Busy, "the engine is thinking; wait for its move"};
+}
+
+std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
+    if (setup_.mode == Mode::Engines)
+        return Refusal{Refused::EnginesPlay,
+                       "the engines play this game; start a game against the engine to play"};
+    if (auto refusal = refuseWhileBusy()) return refusal;
+    const size_t played = movesPlayed();
+    const size_t from   = at.value_or(played);
+    if (from > played)
+        return Refusal{Refused::NoSuchPosition,
+                       "there is no position after move " + std::to_string(played)};
+    // From any position: the engine that failed cannot answer a move.
+    if (game_.forfeited())
+        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
+    Game position = game_;
+    while (position.referee.moves().size() > from) position.takeBack();
+    if (position.over) return Refusal{Refused::GameOver, "the game is over"};
+    if (x < 0 || x >= Side || y < 0 || y >= Side)
+        return Refusal{Refused::OffBoard,
+                       std::to_string(x) + "," + std::to_string(y) + " is off the board"};
+    if (!position.referee.isFree(x, y))
+        return Refusal{Refused::Taken, cellName(x, y) + " is taken"};
+    if (setup_.mode == Mode::Human && position.referee.toMove() != setup_.human)
+        return Refusal{Refused::NotYourTurn, "it is the engine's turn"};
+    note_.clear();
+    // The engines must take back what they hold; a free board has none.
+    if (from < played && setup_.mode == Mode::Human) {
+        takeBackTo_        = from;
+        moveAfterTakeBack_ = {x, y};
+        return std::nullopt;
+    }
+    while (movesPlayed() > from) takeBackOne();
+    place(x, y, std::nullopt);
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::undo() {
+    if (setup_.mode == Mode::Engines)
+        return Refusal{Refused::EnginesPlay,
+                       "the engines play this game: there is nothing of yours to take back"};
+    if (auto refusal = refuseWhileBusy()) return refusal;
+    if (game_.forfeited())
+        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
+    const size_t played = movesPlayed();
+    if (setup_.mode == Mode::Free) {
+        if (played == 0)
+            return Refusal{Refused::NothingToTakeBack, "there is no move to take back"};
+        takeBackOne();
+        return std::nullopt;
+    }
+    // Back to the position before the person's own last stone.
+    for (size_t to = played; to-- > 0;)
+        if (to % 2 == size_t(setup_.human)) {
+            takeBackTo_ = to;
+            return std::nullopt;
+        }
+    return Refusal{Refused::NothingToTakeBack, "you have no stone to take back"};
+}
+
+std::optional<Refusal> GameCore::swap() {
+    if (auto refusal = refuseWhileBusy()) return refusal;
+    if (setup_.mode != Mode::Human)
+        return Refusal{Refused::NotAgainstEngine, "swap is for games against the engine"};
+    const int human = 1 - setup_.human;
+    // Nothing to continue: the person plays the other colour in a new game.
+    if (game_.over || movesPlayed() == 0) {
+        GameSetup setup = setup_;
+        setup.human     = human;
+        newGame(setup);
+        note_ = std::string("New game: you play ") + ColourName[human] + ".";
+        return std::nullopt;
+    }
+    setup_.human = human;
+    std::swap(game_.names[0], game_.names[1]);
+    note_ = std::string("You play ") + ColourName[human] + " now.";
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::setPaused(bool paused) {
+    if (setup_.mode != Mode::Engines)
+        return Refusal{Refused::NotEngineGame, "only engine against engine pauses"};
+    if (reviewing_)
+        return Refusal{Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+    paused_ = paused;
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::review() {
+    if (setup_.mode == Mode::Engines && !paused_ && !game_.over)
+        return Refusal{Refused::PauseFirst, "pause the engines first"};
+    if (auto refusal = refuseWhileBusy()) return refusal;
+    if (movesPlayed() == 0) return Refusal{Refused::NoMoves, "there is no move to review"};
+    reviewing_    = true;
+    cancelReview_ = false;
+    reviewDone_   = 0;
+    reviewTotal_  = movesPlayed() + 1;
+    review_.reset();
+    note_.clear();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::cancelReview() {
+    if (!reviewing_) return Refusal{Refused::NoReview, "no review is running"};
+    cancelReview_ = true;
+    return std::nullopt;
+}
+
+} // namespace vorlane::manager

@@ -1,0 +1,352 @@
+#include "manager/game_core.h"
+
+#include <gtest/gtest.h>
+
+namespace vorlane::manager {
+namespace {
+
+using Kind = EngineTask::Kind;
+
+GameSetup against(int human, Mode mode = Mode::Human) {
+    GameSetup setup;
+    setup.mode  = mode;
+    setup.human = human;
+    return setup;
+}
+
+// The shell's side in a few lines: take the next task, which must be of
+// `kind`, and report what the engines did.
+long expectTask(GameCore& core, Kind kind) {
+    const auto task = core.takeTask();
+    EXPECT_TRUE(task.has_value());
+    if (!task) return -1;
+    EXPECT_EQ(int(task->kind), int(kind));
+    return task->id;
+}
+
+void startEngines(GameCore& core) {
+    const long id = expectTask(core, Kind::Start);
+    TaskOutcome started;
+    started.names.assign(size_t(core.setup().mode == Mode::Engines ? 2 : 1), "Fake 1");
+    ASSERT_TRUE(core.report(id, started));
+}
+
+void engineMoves(GameCore& core, int x, int y) {
+    const long id = expectTask(core, Kind::Move);
+    TaskOutcome moved;
+    moved.move = {x, y};
+    ASSERT_TRUE(core.report(id, moved));
+}
+
+void tookBack(GameCore& core) {
+    ASSERT_TRUE(core.report(expectTask(core, Kind::TakeBack), TaskOutcome{}));
+}
+
+// A game against the engine, the person black, after the given pairs of
+// moves (the person's, the engine's reply).
+GameCore humanGame(const std::vector<std::pair<int, int>>& moves) {
+    GameCore core(against(0));
+    startEngines(core);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (i % 2 == 0)
+            EXPECT_FALSE(core.move(moves[i].first, moves[i].second));
+        else
+            engineMoves(core, moves[i].first, moves[i].second);
+    }
+    return core;
+}
+
+TEST(GameCore, AGameAgainstTheEngineAsksForItsMovesInTurn) {
+    GameCore core(against(1));
+    EXPECT_TRUE(core.busy());
+    EXPECT_EQ(core.move(10, 10)->reason, Refused::Busy);
+    startEngines(core);
+    EXPECT_EQ(core.game().names[0], "Fake 1");
+    EXPECT_EQ(core.game().names[1], "Player");
+    // The engine is black: its move comes first, and nothing else meanwhile.
+    const auto task = core.takeTask();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(int(task->kind), int(Kind::Move));
+    EXPECT_EQ(task->player, 0);
+    EXPECT_EQ(task->slot, 0);
+    EXPECT_EQ(core.thinking(), 0);
+    EXPECT_FALSE(core.takeTask());
+    EXPECT_EQ(core.move(9, 9)->message, "the engine is thinking; wait for its move");
+    TaskOutcome moved;
+    moved.move = {10, 10};
+    EXPECT_TRUE(core.report(task->id, moved));
+    EXPECT_EQ(core.note(), "Fake 1 played K10.");
+    EXPECT_FALSE(core.busy());
+    EXPECT_EQ(core.thinking(), -1);
+    EXPECT_FALSE(core.move(9, 9));
+    EXPECT_EQ(core.movesPlayed(), 2u);
+    EXPECT_TRUE(core.busy());
+}
+
+TEST(GameCore, RefusesWhatTheGameCannotTake) {
+    // Black (the person) has four in row 10 after seven moves; white to move.
+    const GameCore base =
+        humanGame({{5, 10}, {5, 11}, {6, 10}, {6, 11}, {7, 10}, {7, 11}, {8, 10}, {8, 12}});
+    struct Case {
+        const char* name;
+        int x, y;
+        std::optional<size_t> at;
+        Refused reason;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"off the board", 20, 3, {}, Refused::OffBoard, "20,3 is off the board"},
+        {"negative", -1, 3, {}, Refused::OffBoard, "-1,3 is off the board"},
+        {"taken", 5, 10, {}, Refused::Taken, "F10 is taken"},
+        {"taken at an earlier position", 5, 10, 2, Refused::Taken, "F10 is taken"},
+        {"the engine's turn then", 0, 0, 1, Refused::NotYourTurn, "it is the engine's turn"},
+        {"after the last move", 0, 0, 9, Refused::NoSuchPosition,
+         "there is no position after move 8"},
+    };
+    for (const Case& c : cases) {
+        GameCore core     = base;
+        const auto refusal = core.move(c.x, c.y, c.at);
+        ASSERT_TRUE(refusal) << c.name;
+        EXPECT_EQ(refusal->reason, c.reason) << c.name;
+        EXPECT_EQ(refusal->message, c.message) << c.name;
+        EXPECT_EQ(core.movesPlayed(), 8u) << c.name;
+        EXPECT_FALSE(core.busy()) << c.name;
+    }
+    GameCore won = base;
+    EXPECT_FALSE(won.move(9, 10));
+    EXPECT_TRUE(won.game().over);
+    EXPECT_EQ(won.game().result, "B+");
+    EXPECT_EQ(won.move(0, 0)->reason, Refused::GameOver);
+    // From before the winning move the game goes on.
+    EXPECT_FALSE(won.move(0, 0, 8));
+}
+
+TEST(GameCore, AMoveFromAnEarlierPositionTakesTheEnginesBackFirst) {
+    GameCore core = humanGame({{10, 10}, {11, 11}, {10, 11}, {12, 12}});
+    EXPECT_FALSE(core.move(3, 3, 2));
+    // Nothing is placed until the engines hold the earlier position.
+    EXPECT_EQ(core.movesPlayed(), 4u);
+    EXPECT_EQ(core.move(4, 4)->reason, Refused::Busy);
+    tookBack(core);
+    EXPECT_EQ(core.movesPlayed(), 3u);
+    tookBack(core);
+    ASSERT_EQ(core.movesPlayed(), 3u);
+    EXPECT_EQ(core.game().referee.moves().back().x, 3);
+    EXPECT_EQ(core.evaluations().size(), 3u);
+    engineMoves(core, 4, 4);
+    EXPECT_EQ(core.movesPlayed(), 4u);
+}
+
+TEST(GameCore, UndoTakesBackToBeforeThePersonsLastStone) {
+    struct Case {
+        const char* name;
+        int human;
+        size_t engineReplies; // moves after the person's last one
+        size_t played, after;
+    };
+    // Person black: moves 0, 2, 4 are theirs.
+    const Case cases[] = {
+        {"after the engine's reply", 0, 1, 4, 2},
+        {"the engine has not replied", 0, 0, 3, 2},
+        {"white, after the reply", 1, 1, 5, 3},
+    };
+    for (const Case& c : cases) {
+        GameCore core(against(c.human));
+        startEngines(core);
+        int step = 0;
+        while (core.movesPlayed() < c.played) {
+            if (core.engineToMove())
+                engineMoves(core, step, 0);
+            else
+                EXPECT_FALSE(core.move(step, 5)) << c.name;
+            ++step;
+        }
+        ASSERT_EQ(core.movesPlayed(), c.played) << c.name;
+        // The engine's next move is not wanted when undo comes first.
+        if (core.busy()) {
+            EXPECT_EQ(core.undo()->reason, Refused::Busy) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(core.undo()) << c.name;
+        while (core.movesPlayed() > c.after) tookBack(core);
+        EXPECT_EQ(core.movesPlayed(), c.after) << c.name;
+        EXPECT_FALSE(core.busy()) << c.name;
+    }
+    GameCore fresh(against(1));
+    startEngines(fresh);
+    engineMoves(fresh, 10, 10);
+    EXPECT_EQ(fresh.undo()->reason, Refused::NothingToTakeBack);
+}
+
+TEST(GameCore, AReportForADroppedTaskChangesNothing) {
+    GameCore core = humanGame({{10, 10}});
+    const auto task = core.takeTask();
+    ASSERT_TRUE(task);
+    EXPECT_FALSE(core.shouldStop(task->id));
+    core.newGame(against(0));
+    EXPECT_TRUE(core.shouldStop(task->id));
+    core.engineSaid(task->id, "pv level 3, best 100, time 5");
+    TaskOutcome moved;
+    moved.move = {11, 11};
+    EXPECT_FALSE(core.report(task->id, moved));
+    EXPECT_EQ(core.movesPlayed(), 0u);
+    EXPECT_TRUE(core.searchLines().empty());
+    EXPECT_EQ(int(core.takeTask()->kind), int(Kind::Start));
+}
+
+TEST(GameCore, AFailedEngineForfeitsAndOnlyANewGameGoesOn) {
+    GameCore core = humanGame({{10, 10}, {11, 11}, {10, 11}});
+    const long id = expectTask(core, Kind::Move);
+    TaskOutcome failed;
+    failed.failedSlot = 0;
+    failed.failure    = "crashed (signal 9)";
+    EXPECT_TRUE(core.report(id, failed));
+    EXPECT_TRUE(core.game().forfeited());
+    EXPECT_EQ(core.note(), "White (Fake 1) failed: crashed (signal 9).");
+    EXPECT_FALSE(core.busy());
+    // From any position: taking back would ask the failed engine.
+    for (const std::optional<size_t> at : {std::optional<size_t>(), std::optional<size_t>(0)})
+        EXPECT_EQ(core.move(0, 0, at)->reason, Refused::EngineFailed);
+    EXPECT_EQ(core.undo()->reason, Refused::EngineFailed);
+    // Swap starts over with the colours changed.
+    EXPECT_FALSE(core.swap());
+    EXPECT_EQ(core.setup().human, 1);
+    EXPECT_EQ(core.movesPlayed(), 0u);
+    EXPECT_EQ(core.note(), "New game: you play white.");
+    EXPECT_EQ(int(core.takeTask()->kind), int(Kind::Start));
+}
+
+TEST(GameCore, AnEngineThatCannotStartForfeitsItsColour) {
+    GameCore core(against(0));
+    const long id = expectTask(core, Kind::Start);
+    TaskOutcome failed;
+    failed.failedSlot = 0;
+    failed.failure    = "cannot start /nonexistent/engine: No such file or directory";
+    EXPECT_TRUE(core.report(id, failed));
+    EXPECT_EQ(core.game().result, "B+F");
+    EXPECT_EQ(core.note(), "White (engine) failed: cannot start /nonexistent/engine: No such file "
+                           "or directory.");
+    EXPECT_FALSE(core.busy());
+}
+
+TEST(GameCore, AnEngineMoveOnATakenCellIsItsFailure) {
+    GameCore core = humanGame({{10, 10}});
+    const long id = expectTask(core, Kind::Move);
+    TaskOutcome moved;
+    moved.move = {10, 10};
+    EXPECT_TRUE(core.report(id, moved));
+    EXPECT_EQ(core.movesPlayed(), 1u);
+    EXPECT_EQ(core.game().result, "B+F");
+    EXPECT_EQ(core.note(), "White (Fake 1) failed: played 10,10, a cell already taken.");
+}
+
+TEST(GameCore, SwapMidGameHandsTheEngineTheTurn) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.swap());
+    EXPECT_EQ(core.setup().human, 1);
+    EXPECT_EQ(core.game().names[0], "Fake 1");
+    EXPECT_EQ(core.game().names[1], "Player");
+    EXPECT_EQ(core.note(), "You play white now.");
+    const auto task = core.takeTask();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(int(task->kind), int(Kind::Move));
+    EXPECT_EQ(task->player, 0);
+    EXPECT_EQ(core.movesPlayed(), 2u);
+}
+
+TEST(GameCore, EnginesPauseAfterTheMoveInHandAndReviewOnlyThen) {
+    GameCore core(against(0, Mode::Engines));
+    startEngines(core);
+    const auto first = core.takeTask();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->slot, 0);
+    EXPECT_EQ(core.review()->reason, Refused::PauseFirst);
+    EXPECT_EQ(core.move(0, 0)->reason, Refused::EnginesPlay);
+    EXPECT_FALSE(core.setPaused(true));
+    EXPECT_TRUE(core.busy()); // the move in hand comes
+    TaskOutcome moved;
+    moved.move = {10, 10};
+    EXPECT_TRUE(core.report(first->id, moved));
+    EXPECT_FALSE(core.busy());
+    EXPECT_FALSE(core.takeTask());
+    EXPECT_FALSE(core.setPaused(false));
+    const auto second = core.takeTask();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->slot, 1);
+    EXPECT_EQ(second->player, 1);
+}
+
+TEST(GameCore, AReviewRunsAloneAndIsDroppedByAChange) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.review());
+    EXPECT_EQ(core.move(0, 0)->reason, Refused::Reviewing);
+    const long id = expectTask(core, Kind::Review);
+    core.reviewProgress(id, 1, 3);
+    EXPECT_EQ(core.reviewDone(), 1u);
+    Review review;
+    review.engine = "Fake 1";
+    review.moves.resize(2);
+    TaskOutcome done;
+    done.review = review;
+    EXPECT_TRUE(core.report(id, done));
+    EXPECT_FALSE(core.reviewing());
+    ASSERT_TRUE(core.reviewResult());
+    EXPECT_EQ(core.note(), "Reviewed 2 moves: no move marked.");
+    EXPECT_FALSE(core.move(12, 12));
+    EXPECT_FALSE(core.reviewResult());
+
+    GameCore cancelled = humanGame({{10, 10}, {11, 11}});
+    EXPECT_EQ(cancelled.cancelReview()->reason, Refused::NoReview);
+    EXPECT_FALSE(cancelled.review());
+    const long second = expectTask(cancelled, Kind::Review);
+    EXPECT_FALSE(cancelled.shouldStop(second));
+    EXPECT_FALSE(cancelled.cancelReview());
+    EXPECT_TRUE(cancelled.shouldStop(second));
+    EXPECT_TRUE(cancelled.report(second, done));
+    EXPECT_FALSE(cancelled.reviewResult());
+    EXPECT_EQ(cancelled.note(), "The review was cancelled.");
+}
+
+TEST(GameCore, SearchLinesGiveTheMoveItsScoreFromBlacksSide) {
+    GameCore core(against(0));
+    startEngines(core);
+    EXPECT_FALSE(core.move(10, 10));
+    const long id = expectTask(core, Kind::Move);
+    core.engineSaid(id, "pv level 5, best 120, time 30");
+    core.engineSaid(id, "thinking");
+    // A search with no move to weigh says nothing of the game.
+    core.engineSaid(id, "pv level 6, best -1310720, time 40");
+    ASSERT_EQ(core.searchLines().size(), 3u);
+    EXPECT_EQ(core.searchLines()[1].text, "thinking");
+    EXPECT_FALSE(core.searchLines()[1].depth);
+    TaskOutcome moved;
+    moved.move = {11, 11};
+    EXPECT_TRUE(core.report(id, moved));
+    ASSERT_EQ(core.evaluations().size(), 2u);
+    EXPECT_FALSE(core.evaluations()[0]);
+    ASSERT_TRUE(core.evaluations()[1]);
+    // White's +120 is black's -120.
+    EXPECT_EQ(core.evaluations()[1]->score, -120);
+    EXPECT_EQ(core.evaluations()[1]->depth, 5);
+}
+
+TEST(GameCore, AFreeBoardTakesMovesAndUndoWithoutEngines) {
+    GameSetup setup;
+    setup.mode = Mode::Free;
+    GameCore core(setup);
+    const long id = expectTask(core, Kind::Start);
+    EXPECT_TRUE(core.report(id, TaskOutcome{}));
+    EXPECT_EQ(core.game().names[0], "Black");
+    EXPECT_FALSE(core.move(10, 10));
+    EXPECT_FALSE(core.move(11, 11));
+    EXPECT_FALSE(core.move(12, 12, 1));
+    EXPECT_EQ(core.movesPlayed(), 2u);
+    EXPECT_FALSE(core.undo());
+    EXPECT_FALSE(core.undo());
+    EXPECT_EQ(core.undo()->reason, Refused::NothingToTakeBack);
+    EXPECT_FALSE(core.busy());
+    EXPECT_EQ(core.swap()->reason, Refused::NotAgainstEngine);
+}
+
+} // namespace
+} // namespace vorlane::manager

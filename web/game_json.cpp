@@ -1,0 +1,90 @@
+#include "web/game_json.h"
+
+namespace vorlane::web {
+
+namespace {
+
+using nlohmann::json;
+
+const char* modeName(Mode mode) {
+    return mode == Mode::Human ? "human" : mode == Mode::Engines ? "engines" : "free";
+}
+
+json cellOf(const std::optional<std::pair<int, int>>& cell) {
+    return cell ? json{cell->first, cell->second} : json();
+}
+
+json viewOf(const manager::PositionView& view) {
+    return {{"score", view.score ? json(*view.score) : json()},
+            {"depth", view.depth},
+            {"best", cellOf(view.best)}};
+}
+
+json reviewJson(const manager::GameCore& core) {
+    const auto& result = core.reviewResult();
+    if (!core.reviewing() && !result) return json();
+    json review = {
+        {"running", core.reviewing()}, {"done", core.reviewDone()}, {"total", core.reviewTotal()}};
+    if (!result) return review;
+    json moves = json::array();
+    for (const manager::ReviewedMove& move : result->moves) {
+        json entry     = viewOf(move.before);
+        entry["mark"]  = manager::markName(move.mark);
+        entry["swing"] = move.swing ? json(*move.swing) : json();
+        moves.push_back(std::move(entry));
+    }
+    review["moves"]   = std::move(moves);
+    review["after"]   = result->after ? viewOf(*result->after) : json();
+    review["engine"]  = result->engine;
+    review["failure"] = result->failure;
+    return review;
+}
+
+} // namespace
+
+json gameJson(const GameView& view) {
+    const manager::GameCore& core = view.core;
+    const manager::Game& game     = core.game();
+    json moves = json::array(), evaluations = json::array(), depths = json::array();
+    for (const manager::Stone& s : game.referee.moves()) moves.push_back({s.x, s.y});
+    for (const auto& e : core.evaluations())
+        evaluations.push_back(e ? json{{"depth", e->depth}, {"score", e->score}} : json());
+    for (const manager::SearchLine& line : core.searchLines()) {
+        json entry = {{"text", line.text}};
+        if (line.depth) {
+            entry["depth"] = line.depth->depth;
+            entry["score"] = line.depth->score;
+            entry["ms"]    = line.depth->ms;
+        }
+        depths.push_back(std::move(entry));
+    }
+    json win;
+    if (game.win) {
+        const manager::Run& r = *game.win;
+        for (int i = 0; i < r.length; ++i) win.push_back({r.x + i * r.dx, r.y + i * r.dy});
+    }
+    const GameSetup& setup = core.setup();
+    return {
+        {"version", view.version},
+        {"mode", modeName(setup.mode)},
+        {"human", setup.human},
+        {"rule", setup.rule},
+        {"thinkingMs", setup.thinkingMs},
+        {"paused", core.paused()},
+        {"busy", core.busy()},
+        {"thinking", core.thinking()},
+        {"starting", core.starting()},
+        {"names", {game.names[0], game.names[1]}},
+        {"moves", moves},
+        {"evaluations", evaluations},
+        {"depths", depths},
+        {"over", game.over},
+        {"result", game.result},
+        {"ending", game.ending},
+        {"win", win},
+        {"note", core.note()},
+        {"review", reviewJson(core)},
+    };
+}
+
+} // namespace vorlane::web
