@@ -12,6 +12,8 @@
 #include "manager/board_view.h"
 #include "manager/depth_line.h"
 #include "manager/game.h"
+#include "manager/game_core.h"
+#include "manager/game_engines.h"
 #include "manager/thinking_time.h"
 #include "terminal/interrupt.h"
 #include "terminal/screen.h"
@@ -99,15 +101,27 @@ constexpr Command Commands[] = {
 
 const char* const OverlineRemark = " Six or more in a row do not win under rule 1.";
 
-class Session {
+// A sentence of a refusal's line: "K10 is taken" is shown "K10 is taken.".
+std::string sentence(const std::string& line) {
+    if (line.empty()) return line;
+    std::string text = line + ".";
+    text[0]          = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// The game against the engine at the terminal: the game core, one engine,
+// and the screen. Engine tasks run inline, reading the person's typing
+// meanwhile.
+class TerminalGame {
   public:
-    explicit Session(const Options& options) : options_(options), human_(options.human) {}
+    explicit TerminalGame(const Options& options)
+        : options_(options), engines_(options.engine, interrupted) {}
 
     int run() {
         bool running = newGame();
         while (running && !interrupted() && !endAfterMove_) {
-            if (!game_.over && game_.referee.toMove() != human_) {
-                engineMove();
+            if (const auto task = core_.takeTask()) {
+                running = carryOut(*task);
                 continue;
             }
             draw();
@@ -125,7 +139,9 @@ class Session {
     }
 
   private:
-    std::string engineName() const { return engine_ ? engine_->name() : "the engine"; }
+    int human() const { return core_.setup().human; }
+    const Game& game() const { return core_.game(); }
+    std::string engineName() const { return game().names[1 - human()]; }
 
     // Ends the engine; the exit status.
     int finish() {
@@ -136,82 +152,100 @@ class Session {
         }
         std::printf("\n%s%s", farewell.c_str(), farewell.empty() ? "" : "\n");
         std::fflush(stdout);
-        const bool started = engine_ != nullptr;
-        if (engine_) engine_->end();
-        engine_.reset();
+        engines_.clear();
         if (interrupted()) return 130;
-        return started ? 0 : 1;
+        return cannotStart_ ? 1 : 0;
     }
 
     // An unfinished game with moves is saved before it is left.
     std::string keepUnfinished() const {
-        if (game_.over) return {};
-        const std::string saved = keepGame(game_, options_.save);
+        if (game().over) return {};
+        const std::string saved = keepGame(game(), options_.save);
         return saved.empty() ? saved : "Left unfinished. " + saved;
     }
 
-    // A new game; a failed engine is replaced by a fresh process first.
+    // A new game of the options' rule and the person's colour; its engine
+    // starts with the first task.
     bool newGame(const std::string& before = {}) {
-        game_.clear();
-        game_.rule = options_.settings.rule;
-        depths_.clear();
+        GameSetup setup;
+        setup.human      = options_.human;
+        setup.rule       = options_.settings.rule;
+        setup.thinkingMs = options_.settings.thinkingMs;
+        setup.person     = "you";
+        core_.newGame(setup);
         page_.clear();
-        note_ = (before.empty() ? "" : before + "\n") + "New game: you play " + ColourName[human_] +
-                ". Type help for help.";
-        try {
-            if (!engine_ || engine_->failed()) {
-                engine_.reset();
-                draw("Starting the engine...", "");
-                engine_ = std::make_unique<EnginePlayer>(options_.engine, interrupted);
-            }
-        } catch (const std::runtime_error& error) {
-            std::printf("\n");
-            std::fprintf(stderr, "vorlane-play: %s\n", error.what());
-            return false;
-        }
-        draw("Starting a game with " + engineName() + " (it has " +
-                 std::to_string(StartTimeout.count()) + " s to answer)...",
-             "");
-        const bool started = engine_->startGame(options_.settings);
-        if (interrupted()) return false;
-        game_.names[human_]     = "you";
-        game_.names[1 - human_] = engine_->name();
-        if (!started) engineFailed(1 - human_);
+        note_ = (before.empty() ? "" : before + "\n") + "New game: you play " +
+                ColourName[human()] + ". Type help for help.";
         return true;
     }
 
-    void engineMove() {
-        const int player = game_.referee.toMove();
-        depths_.clear();
-        const std::string name     = engine_->name();
+    // Carries out an engine task and reports it; false to end the program.
+    bool carryOut(const EngineTask& task) {
+        switch (task.kind) {
+        case EngineTask::Kind::Start:
+            return startEngine(task);
+        case EngineTask::Kind::Move:
+            engineMove(task);
+            return !interrupted();
+        case EngineTask::Kind::TakeBack:
+        case EngineTask::Kind::Review:
+            report(task, engines_.run(task, nullptr, nullptr));
+            return !interrupted();
+        }
+        return false;
+    }
+
+    // Reports a task; a game it ended is told.
+    void report(const EngineTask& task, const TaskOutcome& outcome) {
+        const bool over = game().over;
+        core_.report(task.id, outcome);
+        if (game().over && !over) gameOver();
+    }
+
+    bool startEngine(const EngineTask& task) {
+        draw("Starting a game with " + engineName() + " (it has " +
+                 std::to_string(StartTimeout.count()) + " s to answer)...",
+             "");
+        const TaskOutcome outcome = engines_.run(task, nullptr, nullptr);
+        if (interrupted()) return false;
+        if (!engines_.engine(0)) {
+            std::printf("\n");
+            std::fprintf(stderr, "vorlane-play: %s\n", outcome.failure.c_str());
+            cannotStart_ = true;
+            return false;
+        }
+        report(task, outcome);
+        return true;
+    }
+
+    void engineMove(const EngineTask& task) {
+        const std::string name     = engineName();
         const std::string thinking = name + " is thinking (" +
-                                     std::to_string(options_.settings.thinkingMs) +
+                                     std::to_string(task.settings.thinkingMs) +
                                      " ms a move); Ctrl-C stops it.";
         const std::string waiting = "(what you type now is ignored)";
         draw(thinking, waiting);
         const auto onMessage = [&](std::string_view message) {
-            depths_.push_back(depthText(message, name));
+            core_.engineSaid(task.id, message);
             draw(thinking, waiting);
         };
-        const auto move = engine_->move(game_.referee, player, onMessage,
-                                        [&] { lookAtInput(thinking, waiting); });
+        const TaskOutcome outcome =
+            engines_.run(task, onMessage, nullptr, [&] { lookAtInput(thinking, waiting); });
         if (interrupted()) return;
         // Typing begun while the engine thought would otherwise be joined,
         // unseen, to the next line.
         const std::string unfinished = trimmed(input_.takeUnfinishedLine());
         while (lookAtInput(thinking, waiting)) {
         }
-        if (!move) {
-            engineFailed(player);
-        } else {
-            game_.play(move->first, move->second);
+        if (outcome.move) {
+            const auto [x, y] = *outcome.move;
             char took[32];
-            std::snprintf(took, sizeof took, "%.0f ms", engine_->replyMs());
-            note_ = name + " played " + cellName(move->first, move->second) + " (" +
-                    std::to_string(move->first) + "," + std::to_string(move->second) + ") after " +
-                    took + "." + (game_.overline ? OverlineRemark : "");
-            if (game_.over) gameOver();
+            std::snprintf(took, sizeof took, "%.0f ms", engines_.engine(0)->replyMs());
+            note_ = name + " played " + cellName(x, y) + " (" + std::to_string(x) + "," +
+                    std::to_string(y) + ") after " + took + ".";
         }
+        report(task, outcome);
+        if (outcome.move && !game().over && game().overline) note_ += OverlineRemark;
         if (!unfinished.empty())
             note_ += "\nWhat you were typing while it thought was dropped: " +
                      printable(unfinished.substr(0, 20)) + ".";
@@ -243,16 +277,11 @@ class Session {
         return true;
     }
 
-    // The engine lost by its failure; the game is saved whatever was asked.
-    void engineFailed(int player) {
-        game_.forfeit(player, engine_->failure());
-        gameOver();
-    }
-
+    // The game ended; one lost by an engine's failure is saved whatever was asked.
     void gameOver() {
-        note_ = game_.ending + " " + game_.resultLine() + ".";
-        if (game_.forfeited() || !options_.save.empty()) {
-            const std::string saved = keepGame(game_, options_.save);
+        note_ = game().ending + " " + game().resultLine() + ".";
+        if (game().forfeited() || !options_.save.empty()) {
+            const std::string saved = keepGame(game(), options_.save);
             if (!saved.empty()) note_ += "\n" + saved;
         }
         note_ += "\nType new, undo or quit.";
@@ -260,27 +289,29 @@ class Session {
 
     std::vector<std::string> heading() const {
         const char* mark[2] = {"X", "O"};
-        return {"You: " + std::string(ColourName[human_]) + " " + mark[human_],
-                engineName() + ": " + ColourName[1 - human_] + " " + mark[1 - human_],
-                game_.rule == 0 ? "Rule 0: five or more win" : "Rule 1: exactly five win",
-                "Thinking: " + std::to_string(options_.settings.thinkingMs) + " ms a move"};
+        return {"You: " + std::string(ColourName[human()]) + " " + mark[human()],
+                engineName() + ": " + ColourName[1 - human()] + " " + mark[1 - human()],
+                game().rule == 0 ? "Rule 0: five or more win" : "Rule 1: exactly five win",
+                "Thinking: " + std::to_string(core_.setup().thinkingMs) + " ms a move"};
     }
 
     // The screen as the person is asked for a line.
     void draw() const {
-        draw(game_.over ? "Game over: type new, undo or quit." : "Your move, or help.",
-             game_.over ? "game over > " : prompt());
+        draw(game().over ? "Game over: type new, undo or quit." : "Your move, or help.",
+             game().over ? "game over > " : prompt());
     }
 
     void draw(const std::string& status, const std::string& promptLine) const {
+        std::vector<std::string> depths;
+        for (const SearchLine& line : core_.searchLines()) depths.push_back(line.text);
         ScreenContent content;
-        content.referee    = &game_.referee;
-        content.win        = game_.win;
+        content.referee    = &game().referee;
+        content.win        = game().win;
         content.colour     = options_.colour;
         content.heading    = heading();
         content.note       = note_;
         content.depthTitle = engineName() + "'s view, its side:";
-        content.depths     = depths_;
+        content.depths     = depths;
         content.page       = page_;
         content.status     = status;
         content.prompt     = promptLine;
@@ -289,7 +320,7 @@ class Session {
     }
 
     std::string prompt() const {
-        return std::string(ColourName[human_]) + (human_ == 0 ? " X" : " O") + " to move > ";
+        return std::string(ColourName[human()]) + (human() == 0 ? " X" : " O") + " to move > ";
     }
 
     // Carries out one line the person typed; false to quit.
@@ -322,7 +353,7 @@ class Session {
         else if (word == "undo")
             undo();
         else if (word == "swap")
-            return swap();
+            swap();
         else if (word == "rule")
             return setRule(rest);
         else if (word == "time" || word == "level")
@@ -332,61 +363,66 @@ class Session {
         return true;
     }
 
+    // The terminal's words for a refusal, with its commands where they help.
+    std::string refusalText(const Refusal& refusal, const std::string& typed) const {
+        switch (refusal.reason) {
+        case Refused::OffBoard:
+            return typed + " is off the board: columns A-T (x 0-19), rows 0-19.";
+        case Refused::GameOver:
+            return "The game is over: type new, undo or quit.";
+        case Refused::EngineFailed:
+            return "The engine has failed; type new for a new game.";
+        default:
+            return sentence(refusal.message);
+        }
+    }
+
     void playerMove(const std::string& text) {
         const auto cell = parseCell(text);
         if (!cell) {
             note_ = "Neither a move nor a command: " + text.substr(0, 20) + " (type help).";
-        } else if (game_.over) {
-            note_ = "The game is over: type new, undo or quit.";
-        } else if (cell->first < 0 || cell->first >= Side || cell->second < 0 ||
-                   cell->second >= Side) {
-            note_ = text + " is off the board: columns A-T (x 0-19), rows 0-19.";
-        } else if (!game_.referee.isFree(cell->first, cell->second)) {
-            note_ = cellName(cell->first, cell->second) + " is taken.";
-        } else {
-            game_.play(cell->first, cell->second);
-            note_ = "You played " + cellName(cell->first, cell->second) + "." +
-                    (game_.overline ? OverlineRemark : "");
-            if (game_.over) gameOver();
+            return;
         }
+        if (const auto refusal = core_.move(cell->first, cell->second)) {
+            note_ = refusalText(*refusal, text);
+            return;
+        }
+        note_ = "You played " + cellName(cell->first, cell->second) + ".";
+        if (game().over)
+            gameOver();
+        else if (game().overline)
+            note_ += OverlineRemark;
     }
 
     // Takes back moves until the person is to move again, having taken back
     // one of theirs: after the engine's reply that is the last pair.
     void undo() {
-        if (engine_->failed()) {
-            note_ = "The engine has failed; type new for a new game.";
+        const std::vector<Stone> before = game().referee.moves();
+        if (const auto refusal = core_.undo()) {
+            note_ = refusalText(*refusal, "");
             return;
         }
-        const auto& moves = game_.referee.moves();
-        if (std::none_of(moves.begin(), moves.end(),
-                         [&](const Stone& s) { return s.player == human_; })) {
-            note_ = "Nothing to take back.";
-            return;
+        while (const auto task = core_.takeTask()) {
+            if (!carryOut(*task)) return;
+            if (game().forfeited()) return;
         }
         std::string undone;
-        bool personsUndone = false;
-        while (!personsUndone) {
-            const Stone last = moves.back();
-            if (!engine_->takeBack(game_.referee)) {
-                engineFailed(1 - human_);
-                return;
-            }
-            game_.takeBack();
-            personsUndone = personsUndone || last.player == human_;
-            undone += (undone.empty() ? "" : " and ") + cellName(last.x, last.y);
-        }
+        for (size_t i = before.size(); i-- > core_.movesPlayed();)
+            undone += (undone.empty() ? "" : " and ") + cellName(before[i].x, before[i].y);
         note_ = "Took back " + undone + ".";
     }
 
     // The engine takes over the person's side, or a new game starts.
-    bool swap() {
-        human_ = 1 - human_;
-        if (game_.over || game_.referee.moves().empty() || engine_->failed()) return newGame();
-        game_.names[human_]     = "you";
-        game_.names[1 - human_] = engine_->name();
-        note_                   = "You now play " + std::string(ColourName[human_]) + ".";
-        return true;
+    void swap() {
+        const bool newGame = game().over || core_.movesPlayed() == 0;
+        if (const auto refusal = core_.swap()) {
+            note_ = refusalText(*refusal, "");
+            return;
+        }
+        options_.human = human();
+        note_          = newGame ? "New game: you play " + std::string(ColourName[human()]) +
+                              ". Type help for help."
+                                 : "You now play " + std::string(ColourName[human()]) + ".";
     }
 
     bool setRule(const std::string& value) {
@@ -396,11 +432,10 @@ class Session {
         }
         const std::string kept = keepUnfinished();
         options_.settings.rule = value[0] - '0';
-        if (!newGame(kept)) return false;
-        if (!game_.over)
-            note_ = (kept.empty() ? "" : kept + "\n") +
-                    (value == "0" ? "Rule 0: five or more win. New game."
-                                  : "Rule 1: exactly five win; six or more win nothing. New game.");
+        newGame();
+        note_ = (kept.empty() ? "" : kept + "\n") +
+                (value == "0" ? "Rule 0: five or more win. New game."
+                              : "Rule 1: exactly five win; six or more win nothing. New game.");
         return true;
     }
 
@@ -408,7 +443,7 @@ class Session {
         try {
             const int ms = word == "time" ? parseThinkingMs(value) : parseLevel(value);
             options_.settings.thinkingMs = ms;
-            engine_->setThinkingTime(ms);
+            core_.setThinkingTime(ms);
             note_ = "The engine now thinks " + std::to_string(ms) + " ms a move.";
         } catch (const std::invalid_argument& error) {
             note_ = std::string("Not changed: ") + error.what() + ".";
@@ -416,12 +451,12 @@ class Session {
     }
 
     void save(const std::string& path, bool overwrite) {
-        if (game_.referee.moves().empty()) {
+        if (game().referee.moves().empty()) {
             note_ = "No moves to save.";
             return;
         }
         const int error =
-            writeSgf(path, game_.record(), overwrite ? SgfWrite::Overwrite : SgfWrite::Create);
+            writeSgf(path, game().record(), overwrite ? SgfWrite::Overwrite : SgfWrite::Create);
         if (error == 0)
             note_ = "Game saved to " + path + ".";
         else if (error == EEXIST)
@@ -431,21 +466,20 @@ class Session {
     }
 
     Options options_;
-    int human_;
-    std::unique_ptr<EnginePlayer> engine_;
+    GameCore core_;
+    GameEngines engines_;
     TerminalInput input_;
-    Game game_;
-    std::string note_;                // what happened last, shown beside the board
-    std::vector<std::string> depths_; // the engine's depth lines of its last or current move
-    std::string page_;                // help, shown in place of the board until the next line
-    bool endAfterMove_ = false;       // the input ended while the engine thought
+    std::string note_;          // what happened last, shown beside the board
+    std::string page_;          // help, shown in place of the board until the next line
+    bool endAfterMove_ = false; // the input ended while the engine thought
+    bool cannotStart_  = false; // the engine's program could not be run
 };
 
 } // namespace
 
 int playInteractive(const Options& options) {
-    Session session(options);
-    return session.run();
+    TerminalGame game(options);
+    return game.run();
 }
 
 } // namespace vorlane::terminal

@@ -1,12 +1,12 @@
 #include "terminal/self_play.h"
 
 #include <cstdio>
-#include <memory>
-#include <stdexcept>
 
 #include "manager/board_view.h"
 #include "manager/depth_line.h"
 #include "manager/game.h"
+#include "manager/game_core.h"
+#include "manager/game_engines.h"
 #include "terminal/interrupt.h"
 
 namespace vorlane::terminal {
@@ -20,41 +20,37 @@ std::string ruleText(int rule) {
 } // namespace
 
 int selfPlay(const Options& options) {
-    std::unique_ptr<EnginePlayer> engines[2];
-    try {
-        for (auto& engine : engines)
-            engine = std::make_unique<EnginePlayer>(options.engine, interrupted);
-    } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "vorlane-play: %s\n", error.what());
+    GameSetup setup;
+    setup.mode       = Mode::Engines;
+    setup.rule       = options.settings.rule;
+    setup.thinkingMs = options.settings.thinkingMs;
+    GameCore core(setup);
+    GameEngines engines(options.engine, interrupted);
+    // Named by their ABOUT replies, before a failure to start is told.
+    const EngineTask start  = *core.takeTask();
+    const TaskOutcome ready = engines.run(start, nullptr, nullptr);
+    if (!engines.engine(0) && !interrupted()) {
+        std::fprintf(stderr, "vorlane-play: %s\n", ready.failure.c_str());
         return 1;
     }
-    Game game;
-    game.rule = options.settings.rule;
-    // Named by their ABOUT replies, before a failure to start is told.
-    for (int p = 0; p < 2 && !game.over; ++p) {
-        const bool started = engines[p]->startGame(options.settings);
-        for (int q = 0; q < 2; ++q) game.names[q] = engines[q]->name();
-        if (!started) game.forfeit(p, engines[p]->failure());
-    }
+    core.report(start.id, ready);
+    const Game& game = core.game();
     std::printf("%s (black, X) against %s (white, O), %s, %d ms thinking a move\n",
                 game.names[0].c_str(), game.names[1].c_str(), ruleText(game.rule).c_str(),
                 options.settings.thinkingMs);
     while (!game.over && !interrupted()) {
-        const int player = game.referee.toMove();
-        std::string depth;
-        const auto move = engines[player]->move(game.referee, player, [&](std::string_view m) {
-            depth = depthText(m, game.names[player]);
-        });
+        const EngineTask task     = *core.takeTask();
+        const TaskOutcome outcome = engines.run(
+            task, [&](std::string_view m) { core.engineSaid(task.id, m); }, nullptr);
         if (interrupted()) break;
-        if (!move) {
-            game.forfeit(player, engines[player]->failure());
-            break;
-        }
-        game.play(move->first, move->second);
-        std::printf("\nMove %zu: %s %s (%d,%d) after %.0f ms%s%s\n", game.referee.moves().size(),
-                    ColourName[player], cellName(move->first, move->second).c_str(), move->first,
-                    move->second, engines[player]->replyMs(), depth.empty() ? "" : "; ",
-                    depth.c_str());
+        core.report(task.id, outcome);
+        if (!outcome.move) break;
+        const auto [x, y]       = *outcome.move;
+        const auto& lines       = core.searchLines();
+        const std::string depth = lines.empty() ? "" : lines.back().text;
+        std::printf("\nMove %zu: %s %s (%d,%d) after %.0f ms%s%s\n", core.movesPlayed(),
+                    ColourName[task.player], cellName(x, y).c_str(), x, y,
+                    engines.engine(task.slot)->replyMs(), depth.empty() ? "" : "; ", depth.c_str());
         std::fputs(boardText(game.referee, game.win, options.colour).c_str(), stdout);
         std::fflush(stdout);
     }

@@ -387,6 +387,33 @@ TEST(Interactive, AnEngineThatNeverAnswersStartFails) {
     EXPECT_EQ(directory.files(), std::vector<std::string>{});
 }
 
+// Swap with no move yet, or after the game, is a new game with the colours
+// changed; in the middle of a game the engine takes the person's side and
+// moves at once.
+TEST(Interactive, SwapChangesColoursInAGameOrStartsANewOne) {
+    TempDirectory directory;
+    FakeLog log;
+    Terminal terminal({"--engine", log.engine("10,10 11,10 9,9")}, 80, 24, directory.path());
+    ASSERT_TRUE(terminal.waitFor("black X to move")) << terminal.screen();
+    terminal.type("swap");
+    ASSERT_TRUE(terminal.waitFor("Fake 1 played K10 (10,10)")) << terminal.screen();
+    EXPECT_NE(terminal.text().find("You: white O"), std::string::npos) << terminal.screen();
+    terminal.type("L11");
+    ASSERT_TRUE(terminal.waitFor("Fake 1 played L10 (11,10)")) << terminal.screen();
+    terminal.type("swap");
+    ASSERT_TRUE(terminal.waitFor("Fake 1 played J9 (9,9)")) << terminal.screen();
+    EXPECT_NE(terminal.text().find("You: black X"), std::string::npos) << terminal.screen();
+    terminal.type("quit");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+}
+
+TEST(Interactive, AnEngineThatCannotRunEndsTheProgramWithStatus1) {
+    Terminal terminal({"--engine", "/nonexistent/engine"});
+    ASSERT_TRUE(terminal.waitOnScreen("vorlane-play: cannot start /nonexistent/engine"))
+        << terminal.screen();
+    EXPECT_EQ(terminal.exitStatus(), 1);
+}
+
 // Two engine failures in one second are saved to two files, neither
 // overwriting the other; save refuses an existing file, save! replaces it.
 TEST(Interactive, SavedGamesNeverOverwriteAFile) {
