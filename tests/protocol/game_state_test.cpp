@@ -235,6 +235,9 @@ TEST_F(GameStateTest, StartAgainForgetsTheKillerMovesOfTheLastGame) {
     // board one without any candidate move again.
     EXPECT_EQ(request("TURN 3,3"), (Lines{"10,10"}));
     ASSERT_TRUE(engine.startGame());
+    // Time for the first depth however loaded the machine: a search with
+    // no candidate ends at once, so this costs nothing when it passes.
+    engine.send("INFO timeout_turn 5000");
     engine.send("BEGIN");
     const Lines lines = engine.readUntilMove();
     ASSERT_EQ(lines.size(), 2u);
