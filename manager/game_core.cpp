@@ -40,7 +40,8 @@ void GameCore::newGame(const GameSetup& setup) {
     running_.reset();
     reviewing_    = false;
     cancelReview_ = false;
-    review_.reset();
+    forgetViews();
+    notes_.clear();
 }
 
 void GameCore::load(const GameSetup& setup, const GameRecord& record) {
@@ -48,6 +49,13 @@ void GameCore::load(const GameSetup& setup, const GameRecord& record) {
     loaded.rule      = record.rule;
     newGame(loaded);
     for (const Stone& s : record.moves) place(s.x, s.y, std::nullopt);
+    for (size_t i = 0; i < record.notes.size() && i < notes_.size(); ++i)
+        notes_[i] = record.notes[i];
+    // On a free board the record's players are the players.
+    if (setup.mode == Mode::Free) {
+        if (!record.black.empty()) game_.names[0] = record.black;
+        if (!record.white.empty()) game_.names[1] = record.white;
+    }
     // Watching engines continue a loaded game is a choice: resume does it.
     paused_ = setup.mode == Mode::Engines;
     note_   = "Loaded a game of " + std::to_string(record.moves.size()) + " moves.";
@@ -72,6 +80,7 @@ std::optional<EngineTask::Kind> GameCore::nextKind() const {
     if (!enginesReady_) return Kind::Start;
     if (takeBackTo_) return Kind::TakeBack;
     if (reviewing_) return Kind::Review;
+    if (hint_ && hint_->running) return Kind::Hint;
     if (!game_.over && engineToMove() && !(setup_.mode == Mode::Engines && paused_))
         return Kind::Move;
     return std::nullopt;
@@ -96,9 +105,15 @@ std::optional<EngineTask> GameCore::takeTask() {
     task.slot     = setup_.mode == Mode::Engines ? task.player : 0;
     task.settings = Settings{game_.rule, setup_.thinkingMs};
     task.referee  = game_.referee;
-    running_      = task.id;
-    runningKind_  = task.kind;
-    if (task.kind == EngineTask::Kind::Move) {
+    if (task.kind == EngineTask::Kind::Hint) {
+        while (task.referee.moves().size() > hint_->at) task.referee.takeBack();
+        task.player = task.referee.toMove();
+        task.slot   = setup_.mode == Mode::Engines ? task.player : 0;
+    }
+    running_     = task.id;
+    runningKind_ = task.kind;
+    runningSlot_ = task.slot;
+    if (task.kind == EngineTask::Kind::Move || task.kind == EngineTask::Kind::Hint) {
         runningPlayer_ = task.player;
         searchLines_.clear();
         searchEvaluation_.reset();
@@ -111,7 +126,9 @@ bool GameCore::shouldStop(long id) const {
 }
 
 void GameCore::engineSaid(long id, std::string_view message) {
-    if (!isRunning(id) || runningKind_ != EngineTask::Kind::Move) return;
+    if (!isRunning(id) ||
+        (runningKind_ != EngineTask::Kind::Move && runningKind_ != EngineTask::Kind::Hint))
+        return;
     const int player = runningPlayer_;
     SearchLine line{depthText(message, game_.names[player]), parseDepthLine(message)};
     // A search with no move to weigh gives no view of the game.
@@ -143,6 +160,9 @@ bool GameCore::report(long id, const TaskOutcome& outcome) {
         break;
     case EngineTask::Kind::Review:
         reportReview(outcome);
+        break;
+    case EngineTask::Kind::Hint:
+        reportHint(outcome);
         break;
     }
     return true;
@@ -198,16 +218,48 @@ void GameCore::reportReview(const TaskOutcome& outcome) {
     if (!cancelReview_) review_ = outcome.review;
 }
 
-void GameCore::place(int x, int y, std::optional<Evaluation> evaluation) {
+void GameCore::reportHint(const TaskOutcome& outcome) {
+    hint_->running           = false;
+    hint_->best              = outcome.move;
+    hint_->evaluation        = searchEvaluation_;
+    hint_->failure           = outcome.failure;
+    const bool free          = setup_.mode == Mode::Free;
+    const std::string engine = free ? "the engine" : game_.names[playerOf(runningSlot_)];
+    note_                    = outcome.move ? (free ? "The engine" : engine) + " would play " +
+                               cellName(outcome.move->first, outcome.move->second) + "."
+                                            : "No hint: " + engine + " " + outcome.failure + ".";
+}
+
+Game GameCore::positionAfter(size_t moves) const {
+    Game position = game_;
+    while (position.referee.moves().size() > moves) position.takeBack();
+    return position;
+}
+
+void GameCore::forgetViews() {
     review_.reset();
+    hint_.reset();
+}
+
+void GameCore::place(int x, int y, std::optional<Evaluation> evaluation) {
+    forgetViews();
     game_.play(x, y);
     evaluations_.push_back(evaluation);
+    notes_.emplace_back();
 }
 
 void GameCore::takeBackOne() {
-    review_.reset();
+    forgetViews();
     game_.takeBack();
     evaluations_.pop_back();
+    notes_.pop_back();
+}
+
+GameRecord GameCore::record() const {
+    GameRecord record = game_.record();
+    if (review_) return annotatedRecord(record, *review_, reviewMs_);
+    record.notes = notes_;
+    return record;
 }
 
 void GameCore::forfeit(int player, const std::string& reason) {
@@ -238,8 +290,7 @@ std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
     // From any position: the engine that failed cannot answer a move.
     if (game_.forfeited())
         return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
-    Game position = game_;
-    while (position.referee.moves().size() > from) position.takeBack();
+    const Game position = positionAfter(from);
     if (position.over) return Refusal{Refused::GameOver, "the game is over"};
     if (x < 0 || x >= Side || y < 0 || y >= Side)
         return Refusal{Refused::OffBoard,
@@ -320,7 +371,26 @@ std::optional<Refusal> GameCore::review() {
     cancelReview_ = false;
     reviewDone_   = 0;
     reviewTotal_  = movesPlayed() + 1;
+    reviewMs_     = setup_.thinkingMs;
     review_.reset();
+    note_.clear();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::hint(std::optional<size_t> at) {
+    if (setup_.mode == Mode::Engines && !paused_ && !game_.over)
+        return Refusal{Refused::PauseFirst, "pause the engines first"};
+    if (auto refusal = refuseWhileBusy()) return refusal;
+    const size_t from = at.value_or(movesPlayed());
+    if (from > movesPlayed())
+        return Refusal{Refused::NoSuchPosition,
+                       "there is no position after move " + std::to_string(movesPlayed())};
+    if (game_.forfeited() && setup_.mode != Mode::Free)
+        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
+    const Game position = positionAfter(from);
+    if (position.over) return Refusal{Refused::GameOver, "the game is over"};
+    hint_     = Hint();
+    hint_->at = from;
     note_.clear();
     return std::nullopt;
 }

@@ -69,6 +69,8 @@ struct EngineTask {
         Move,     // the engine of `slot` moves for `player` in `referee`
         TakeBack, // every engine takes back the last stone of `referee`
         Review,   // an engine of its own reviews the moves of `referee`
+        Hint,     // the engine of `slot` (one started for it on a free board)
+                  // weighs `referee` for `player`
     };
     Kind kind   = Kind::Start;
     long id     = 0;
@@ -100,6 +102,15 @@ struct Evaluation {
     int depth, score;
 };
 
+// The engine's view of a position the person asked about.
+struct Hint {
+    size_t at    = 0; // the moves before the position
+    bool running = true;
+    std::optional<std::pair<int, int>> best; // its move there, once found
+    std::optional<Evaluation> evaluation;    // its last finished depth, black's side
+    std::string failure;                     // why it gave no move
+};
+
 class GameCore {
   public:
     explicit GameCore(const GameSetup& setup = {});
@@ -117,6 +128,9 @@ class GameCore {
     std::optional<Refusal> setPaused(bool paused);
     std::optional<Refusal> review();
     std::optional<Refusal> cancelReview();
+    // Asks the engine for its move in the position after `at` moves (the
+    // last position when nothing), at the game's thinking time.
+    std::optional<Refusal> hint(std::optional<size_t> at = std::nullopt);
     // Always taken: a new game drops whatever the engines were doing.
     void newGame(const GameSetup& setup);
     // A new game of the setup's mode at the record's rule, its moves played;
@@ -160,6 +174,11 @@ class GameCore {
     size_t reviewDone() const { return reviewDone_; }
     size_t reviewTotal() const { return reviewTotal_; }
     const std::optional<Review>& reviewResult() const { return review_; }
+    // The last hint, until the game changes.
+    const std::optional<Hint>& hintResult() const { return hint_; }
+    // The game as an SGF record: the review's comments and marks when it
+    // has one, else the comments of a loaded record that still apply.
+    GameRecord record() const;
 
   private:
     // The kind of the task that is next to do.
@@ -175,6 +194,11 @@ class GameCore {
     void reportMove(const TaskOutcome& outcome);
     void reportTakeBack(const TaskOutcome& outcome);
     void reportReview(const TaskOutcome& outcome);
+    void reportHint(const TaskOutcome& outcome);
+    // The game as it stood after that many moves.
+    Game positionAfter(size_t moves) const;
+    // The game changed: what was said about it no longer holds.
+    void forgetViews();
 
     GameSetup setup_;
     Game game_;
@@ -190,11 +214,15 @@ class GameCore {
     std::optional<long> running_;
     EngineTask::Kind runningKind_ = EngineTask::Kind::Start;
     int runningPlayer_            = -1;
+    int runningSlot_              = 0;
     std::optional<Evaluation> searchEvaluation_; // of the running search's last depth
     long nextId_    = 1;
     bool reviewing_ = false, cancelReview_ = false;
     size_t reviewDone_ = 0, reviewTotal_ = 0;
     std::optional<Review> review_;
+    int reviewMs_ = 0; // the review's time a position
+    std::optional<Hint> hint_;
+    std::vector<MoveNote> notes_; // a loaded record's, one per move
 };
 
 } // namespace vorlane::manager

@@ -38,6 +38,9 @@ TaskOutcome GameEngines::run(const EngineTask& task, const MessageSink& onMessag
     case EngineTask::Kind::Review:
         outcome = review(task, progress);
         break;
+    case EngineTask::Kind::Hint:
+        outcome = hint(task, onMessage, onWait);
+        break;
     }
     // An engine whose wait was cut short is in the middle of something: the
     // next game starts anew.
@@ -83,6 +86,34 @@ TaskOutcome GameEngines::takeBack(const EngineTask& task) {
             outcome.failure    = engines_[slot]->failure();
             break;
         }
+    return outcome;
+}
+
+TaskOutcome GameEngines::hint(const EngineTask& task, const MessageSink& onMessage,
+                              const WaitHook& onWait) {
+    TaskOutcome outcome;
+    // A free board has no engine of its own: one is started for its hints.
+    if (engines_.empty()) {
+        try {
+            engines_.push_back(std::make_unique<EnginePlayer>(command_, stop_));
+        } catch (const std::runtime_error& error) {
+            outcome.failure = error.what();
+            return outcome;
+        }
+        if (!engines_[0]->startGame(task.settings)) {
+            outcome.failure = engines_[0]->failure();
+            engines_.clear();
+            return outcome;
+        }
+    }
+    EnginePlayer* player = engine(task.slot);
+    if (!player) {
+        outcome.failure = "has no engine";
+        return outcome;
+    }
+    player->setThinkingTime(task.settings.thinkingMs);
+    outcome.move = player->analyse(task.referee, task.player, onMessage, onWait);
+    if (!outcome.move) outcome.failure = player->failure();
     return outcome;
 }
 

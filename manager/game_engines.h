@@ -1,7 +1,7 @@
 // GameEngines: the engine processes of one game, which carry out the game
 // core's tasks: start them (reusing engines that are still sound), ask the
-// slot's engine for a move, have each take back a stone, or review the game
-// with an engine of its own. Each call waits for its engines until they
+// slot's engine for a move or a hint, have each take back a stone, or
+// review the game with an engine of its own. Each call waits for its engines until they
 // answer or the stop check cuts the wait short; the caller reports the
 // outcome to its core. Used from one thread.
 #pragma once
@@ -33,6 +33,7 @@ class GameEngines {
     TaskOutcome start(const EngineTask& task);
     TaskOutcome takeBack(const EngineTask& task);
     TaskOutcome review(const EngineTask& task, const ReviewProgress& progress);
+    TaskOutcome hint(const EngineTask& task, const MessageSink& onMessage, const WaitHook& onWait);
 
     std::vector<std::string> command_;
     StopCheck stop_;

@@ -5,6 +5,7 @@
 #include "manager/board_view.h"
 #include "manager/depth_line.h"
 #include "manager/game.h"
+#include "manager/sgf.h"
 
 namespace vorlane::manager {
 
@@ -193,6 +194,19 @@ std::string reviewSummary(const Review& review) {
             marks += std::string(marks.empty() ? "" : "; ") + ColourName[player] + " " + own;
     }
     return text + ": " + (marks.empty() ? "no move marked." : marks + ".");
+}
+
+GameRecord annotatedRecord(GameRecord game, const Review& review, int thinkingMs) {
+    game.notes.resize(game.moves.size());
+    for (const ReviewedMove& move : review.moves) {
+        MoveNote& note = game.notes[size_t(move.number - 1)];
+        note.comment   = moveComment(move, review.engine);
+        note.bad       = move.mark == Mark::Mistake ? 1 : move.mark == Mark::None ? 0 : 2;
+    }
+    game.comment = "Reviewed by " + review.engine + ", " + std::to_string(thinkingMs) +
+                   " ms a position: its view of each position is in the comment of the move "
+                   "played there.";
+    return game;
 }
 
 } // namespace vorlane::manager

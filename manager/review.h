@@ -15,6 +15,7 @@
 
 #include "manager/engine_player.h"
 #include "manager/referee.h"
+#include "manager/sgf.h"
 
 namespace vorlane::manager {
 
@@ -108,5 +109,10 @@ std::string moveComment(const ReviewedMove& move, const std::string& engine);
 
 // "Reviewed 29 moves: black 1 mistake; white 1 blunder." or "... no move marked."
 std::string reviewSummary(const Review& review);
+
+// The game with the review's view of each position in the comment of the
+// move played there, its marks as SGF bad-move marks, and a root comment
+// that says so.
+GameRecord annotatedRecord(GameRecord game, const Review& review, int thinkingMs);
 
 } // namespace vorlane::manager

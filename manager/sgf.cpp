@@ -109,6 +109,8 @@ class SgfReader {
     }
 
     void node() {
+        const size_t movesBefore = game_.moves.size();
+        MoveNote note;
         for (;;) {
             skipBlanks();
             std::string name;
@@ -120,12 +122,21 @@ class SgfReader {
             }
             if (name.empty()) {
                 if (at_ > start) bad("unexpected '" + std::string(1, text_[start]) + "'");
-                return;
+                break;
             }
             if (!take('[')) bad("property " + name + " without a value");
             std::vector<std::string> values{value()};
             while (take('[')) values.push_back(value());
+            // A comment and a mark belong to the node's move, wherever they stand in it.
+            if (name == "C") note.comment = values.front();
+            if (name == "BM") note.bad = values.front() == "2" ? 2 : values.front() == "1" ? 1 : 0;
             property(name, values);
+        }
+        if (game_.moves.size() > movesBefore) {
+            game_.notes.resize(game_.moves.size());
+            game_.notes.back() = note;
+        } else if (movesBefore == 0 && !note.comment.empty()) {
+            game_.comment = note.comment;
         }
     }
 
@@ -140,6 +151,9 @@ class SgfReader {
         if (name == "PW") game_.white = v;
         if (name == "RE") game_.result = v;
         if (name == "GC" && v.rfind("rule 1", 0) == 0) game_.rule = 1;
+        // This program's records keep how the game ended after the rule's line.
+        if (name == "GC" && v.rfind("rule ", 0) == 0 && v.find('\n') != std::string::npos)
+            game_.comment = v.substr(v.find('\n') + 1);
         if (name == "AB" || name == "AW" || name == "AE")
             throw std::invalid_argument("setup stones (" + name + ") are not read, only moves");
         if (name == "B" || name == "W") move(name == "B" ? 0 : 1, v);

@@ -189,6 +189,7 @@ class TerminalGame {
             return !interrupted();
         case EngineTask::Kind::TakeBack:
         case EngineTask::Kind::Review:
+        case EngineTask::Kind::Hint:
             report(task, engines_.run(task, nullptr, nullptr));
             return !interrupted();
         }

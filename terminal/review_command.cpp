@@ -106,19 +106,6 @@ class Progress {
     Clock::time_point start_;
 };
 
-GameRecord annotated(GameRecord game, const Review& review, int thinkingMs) {
-    game.notes.resize(game.moves.size());
-    for (const ReviewedMove& move : review.moves) {
-        MoveNote& note = game.notes[size_t(move.number - 1)];
-        note.comment   = moveComment(move, review.engine);
-        note.bad       = move.mark == Mark::Mistake ? 1 : move.mark == Mark::None ? 0 : 2;
-    }
-    game.comment = "Reviewed by " + review.engine + ", " + std::to_string(thinkingMs) +
-                   " ms a position: its view of each position is in the comment of the move "
-                   "played there.";
-    return game;
-}
-
 std::string padded(std::string text, size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
@@ -201,8 +188,8 @@ int reviewFile(const Options& options) {
         status = 1;
     }
     if (!options.save.empty() && !review.moves.empty()) {
-        const int error =
-            writeSgf(options.save, annotated(game, review, settings.thinkingMs), SgfWrite::Create);
+        const int error = writeSgf(options.save, annotatedRecord(game, review, settings.thinkingMs),
+                                   SgfWrite::Create);
         if (error != 0) {
             std::printf("Could not write %s: %s\n", options.save.c_str(), std::strerror(error));
             return status == 0 ? 1 : status;

@@ -40,6 +40,17 @@ json reviewJson(const manager::GameCore& core) {
     return review;
 }
 
+json hintJson(const manager::GameCore& core) {
+    const auto& hint = core.hintResult();
+    if (!hint) return json();
+    return {{"at", hint->at},
+            {"running", hint->running},
+            {"best", cellOf(hint->best)},
+            {"score", hint->evaluation ? json(hint->evaluation->score) : json()},
+            {"depth", hint->evaluation ? json(hint->evaluation->depth) : json()},
+            {"failure", hint->failure}};
+}
+
 } // namespace
 
 json gameJson(const GameView& view) {
@@ -58,6 +69,9 @@ json gameJson(const GameView& view) {
         }
         depths.push_back(std::move(entry));
     }
+    // The comment of each move: the review's, or a loaded record's.
+    json notes = json::array();
+    for (const manager::MoveNote& note : core.record().notes) notes.push_back(note.comment);
     json win;
     if (game.win) {
         const manager::Run& r = *game.win;
@@ -84,6 +98,8 @@ json gameJson(const GameView& view) {
         {"win", win},
         {"note", core.note()},
         {"review", reviewJson(core)},
+        {"hint", hintJson(core)},
+        {"notes", notes},
     };
 }
 

@@ -93,6 +93,10 @@ std::optional<Refusal> HostedGame::cancelReview() {
     return request([&] { return core_.cancelReview(); });
 }
 
+std::optional<Refusal> HostedGame::hint(std::optional<size_t> at) {
+    return request([&] { return core_.hint(at); });
+}
+
 std::optional<Refusal> HostedGame::newGame(const GameSetup& setup) {
     return request([&] {
         core_.newGame(setup);
@@ -117,7 +121,7 @@ std::optional<Refusal> HostedGame::setThinkingTime(int ms) {
 std::string HostedGame::sgf() {
     Lock lock(mutex_);
     lastSeen_ = std::chrono::steady_clock::now();
-    return manager::sgfText(core_.game().record());
+    return manager::sgfText(core_.record());
 }
 
 bool HostedGame::stopAsked() {

@@ -67,6 +67,9 @@ class HostedGame {
     std::optional<Refusal> review();
     // Stops the review within about 100 ms and ends its engine.
     std::optional<Refusal> cancelReview();
+    // The engine's move in the position after `at` moves (the last when
+    // nothing), at the game's time per move.
+    std::optional<Refusal> hint(std::optional<size_t> at);
 
     std::string sgf();
 

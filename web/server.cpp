@@ -215,6 +215,15 @@ void WebServer::routes() {
         if (!at) return;
         reply(res, *game, game->move(*x, *y, *at < 0 ? std::nullopt : std::optional<size_t>(*at)));
     });
+    post(GameId + "/hint", [=](const HttpRequest& req, HttpResponse& res) {
+        auto game = gameOf(req, res);
+        if (!game) return;
+        const auto body = objectOf(req, res);
+        if (!body) return;
+        const auto at = intField(*body, "at", 0, manager::Side * manager::Side, -1, res);
+        if (!at) return;
+        reply(res, *game, game->hint(*at < 0 ? std::nullopt : std::optional<size_t>(*at)));
+    });
     post(GameId + "/undo", [=](const HttpRequest& req, HttpResponse& res) {
         if (auto game = gameOf(req, res)) reply(res, *game, game->undo());
     });

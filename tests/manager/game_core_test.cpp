@@ -104,7 +104,7 @@ TEST(GameCore, RefusesWhatTheGameCannotTake) {
          "there is no position after move 8"},
     };
     for (const Case& c : cases) {
-        GameCore core     = base;
+        GameCore core      = base;
         const auto refusal = core.move(c.x, c.y, c.at);
         ASSERT_TRUE(refusal) << c.name;
         EXPECT_EQ(refusal->reason, c.reason) << c.name;
@@ -179,7 +179,7 @@ TEST(GameCore, UndoTakesBackToBeforeThePersonsLastStone) {
 }
 
 TEST(GameCore, AReportForADroppedTaskChangesNothing) {
-    GameCore core = humanGame({{10, 10}});
+    GameCore core   = humanGame({{10, 10}});
     const auto task = core.takeTask();
     ASSERT_TRUE(task);
     EXPECT_FALSE(core.shouldStop(task->id));
@@ -346,6 +346,98 @@ TEST(GameCore, AFreeBoardTakesMovesAndUndoWithoutEngines) {
     EXPECT_EQ(core.undo()->reason, Refused::NothingToTakeBack);
     EXPECT_FALSE(core.busy());
     EXPECT_EQ(core.swap()->reason, Refused::NotAgainstEngine);
+}
+
+TEST(GameCore, AHintWeighsThePositionAskedAboutUntilTheGameChanges) {
+    GameCore core = humanGame({{10, 10}, {11, 11}, {10, 11}, {12, 12}});
+    EXPECT_EQ(core.hint(5)->reason, Refused::NoSuchPosition);
+    EXPECT_FALSE(core.hint(2));
+    EXPECT_EQ(core.move(0, 0)->reason, Refused::Busy);
+    const auto task = core.takeTask();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(int(task->kind), int(Kind::Hint));
+    EXPECT_EQ(task->referee.moves().size(), 2u);
+    EXPECT_EQ(task->player, 0);
+    EXPECT_EQ(task->slot, 0);
+    core.engineSaid(task->id, "pv level 4, best 50, time 10");
+    TaskOutcome found;
+    found.move = {9, 9};
+    EXPECT_TRUE(core.report(task->id, found));
+    ASSERT_TRUE(core.hintResult());
+    EXPECT_FALSE(core.hintResult()->running);
+    EXPECT_EQ(core.hintResult()->at, 2u);
+    EXPECT_EQ(core.hintResult()->best, std::make_pair(9, 9));
+    ASSERT_TRUE(core.hintResult()->evaluation);
+    EXPECT_EQ(core.hintResult()->evaluation->score, 50); // black to move there
+    EXPECT_EQ(core.note(), "Fake 1 would play J9.");
+    EXPECT_EQ(core.movesPlayed(), 4u);
+    EXPECT_FALSE(core.busy());
+    EXPECT_FALSE(core.move(0, 0));
+    EXPECT_FALSE(core.hintResult());
+
+    GameSetup free;
+    free.mode = Mode::Free;
+    GameCore board(free);
+    ASSERT_TRUE(board.report(expectTask(board, Kind::Start), TaskOutcome{}));
+    EXPECT_FALSE(board.move(10, 10));
+    EXPECT_FALSE(board.hint());
+    const auto freeTask = board.takeTask();
+    ASSERT_TRUE(freeTask);
+    EXPECT_EQ(int(freeTask->kind), int(Kind::Hint));
+    EXPECT_EQ(freeTask->player, 1);
+    TaskOutcome failed;
+    failed.failure = "crashed (signal 9)";
+    EXPECT_TRUE(board.report(freeTask->id, failed));
+    EXPECT_EQ(board.note(), "No hint: the engine crashed (signal 9).");
+    EXPECT_FALSE(board.busy());
+
+    GameCore engines(against(0, Mode::Engines));
+    startEngines(engines);
+    EXPECT_EQ(engines.hint()->reason, Refused::PauseFirst);
+}
+
+TEST(GameCore, TheRecordKeepsTheReviewOrTheLoadedComments) {
+    GameRecord loaded;
+    loaded.black = "Ann";
+    loaded.white = "Bo";
+    loaded.moves = {{10, 10, 0}, {11, 11, 1}, {10, 11, 0}};
+    loaded.notes = {{"opening", 0}, {"too slow", 1}, {"", 0}};
+    GameSetup free;
+    free.mode = Mode::Free;
+    GameCore core(free);
+    core.load(free, loaded);
+    GameRecord record = core.record();
+    EXPECT_EQ(record.black, "Ann");
+    EXPECT_EQ(record.white, "Bo");
+    ASSERT_EQ(record.notes.size(), 3u);
+    EXPECT_EQ(record.notes[1].comment, "too slow");
+    EXPECT_EQ(record.notes[1].bad, 1);
+    ASSERT_TRUE(core.report(expectTask(core, Kind::Start), TaskOutcome{}));
+    EXPECT_FALSE(core.undo());
+    EXPECT_FALSE(core.undo());
+    EXPECT_FALSE(core.move(5, 5));
+    record = core.record();
+    ASSERT_EQ(record.notes.size(), 2u);
+    EXPECT_EQ(record.notes[0].comment, "opening");
+    EXPECT_EQ(record.notes[1].comment, "");
+
+    EXPECT_FALSE(core.review());
+    const long id = expectTask(core, Kind::Review);
+    Review review;
+    review.engine = "Fake 1";
+    review.moves.resize(2);
+    review.moves[1].number = 2;
+    review.moves[1].mark   = Mark::Blunder;
+    review.moves[0].number = 1;
+    TaskOutcome done;
+    done.review = review;
+    ASSERT_TRUE(core.report(id, done));
+    record = core.record();
+    ASSERT_EQ(record.notes.size(), 2u);
+    EXPECT_EQ(record.notes[1].bad, 2);
+    EXPECT_NE(record.notes[1].comment.find("Blunder"), std::string::npos)
+        << record.notes[1].comment;
+    EXPECT_NE(record.comment.find("Reviewed by Fake 1"), std::string::npos) << record.comment;
 }
 
 } // namespace

@@ -100,6 +100,28 @@ TEST(SgfRead, OwnRecordsComeBackWhole) {
     EXPECT_EQ(back.moves[3].player, 1);
 }
 
+// A reviewed game's comments and bad-move marks come back with their moves,
+// and its root comment with the game; a file that puts C before the move in
+// a node reads the same.
+TEST(SgfRead, CommentsAndMarksComeBackWithTheirMoves) {
+    GameRecord game;
+    game.comment = "Reviewed by Fake 1, 1000 ms a position.";
+    game.moves   = {{9, 9, 0}, {10, 9, 1}, {9, 10, 0}};
+    game.notes   = {{"first [note] \\ here", 0}, {"", 2}, {"a mistake", 1}};
+    const GameRecord back = readSgf(sgfText(game));
+    EXPECT_EQ(back.comment, game.comment);
+    ASSERT_EQ(back.notes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.notes[i].comment, game.notes[i].comment) << i;
+        EXPECT_EQ(back.notes[i].bad, game.notes[i].bad) << i;
+    }
+    const GameRecord other = readSgf("(;GM[4]SZ[20]C[root];C[first]B[jj];W[kj]BM[1])");
+    EXPECT_EQ(other.comment, "root");
+    ASSERT_EQ(other.notes.size(), 2u);
+    EXPECT_EQ(other.notes[0].comment, "first");
+    EXPECT_EQ(other.notes[1].bad, 1);
+}
+
 // Every cell of the 20x20 board, its corners as well, comes back: "tt" is
 // the cell 19,19 here, not a pass.
 TEST(SgfRead, TheCornersComeBack) {

@@ -528,10 +528,51 @@ TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
     EXPECT_EQ(review["after"]["best"], json({1, 1}));
     EXPECT_EQ(s["note"], "Reviewed 3 moves: black 1 mistake.");
     EXPECT_TRUE(eventually([] { return children().empty(); })) << "the review's engine ended";
+    // The record carries the review, and a board that loads it shows its comments.
+    const auto sgf = client_->Get(("/api/games/" + id + "/sgf").c_str());
+    ASSERT_TRUE(sgf);
+    EXPECT_NE(sgf->body.find("B[aj]BM[1]C["), std::string::npos) << sgf->body;
+    const std::string other = open({{"mode", "free"}});
+    ASSERT_EQ(post("/api/games/" + other + "/sgf", sgf->body).status, 200);
+    const json notes = state(other)["notes"];
+    ASSERT_EQ(notes.size(), 3u) << notes;
+    EXPECT_NE(notes[2].get<std::string>().find("Mistake"), std::string::npos) << notes;
 
     // A move changes the game: the review no longer holds.
     ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 5, "y": 5})").status, 200);
     EXPECT_TRUE(state(id)["review"].is_null());
+}
+
+// A hint asks the game's engine about the position on view, which then
+// plays on from the game itself; a free board starts an engine for it.
+TEST_F(WebApi, AHintGivesTheEnginesMoveForThePositionOnView) {
+    start(fake({"10,10", "MESSAGE pv level 3, best 40, time 0|7,7", "11,11",
+                "MESSAGE pv level 2, best -60, time 0|3,3"}));
+    const std::string id = open({{"mode", "human"}, {"thinkingMs", 100}});
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    settled(id);
+    EXPECT_EQ(post("/api/games/" + id + "/hint", R"({"at": 3})").body.value("error", ""),
+              "there is no position after move 2");
+    const auto asked = post("/api/games/" + id + "/hint", R"({"at": 2})");
+    ASSERT_EQ(asked.status, 200) << asked.body;
+    EXPECT_TRUE(asked.body["hint"]["running"].get<bool>());
+    json s = settled(id);
+    EXPECT_EQ(s["hint"]["best"], json({7, 7})) << s;
+    EXPECT_EQ(s["hint"]["score"], 40) << s;
+    EXPECT_EQ(s["hint"]["depth"], 3) << s;
+    EXPECT_EQ(s["moves"].size(), 2u);
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 10})").status, 200);
+    s = settled(id);
+    EXPECT_EQ(s["moves"].size(), 4u) << "the engine plays on after its hint: " << s;
+    EXPECT_EQ(s["moves"][3], json({11, 11}));
+    EXPECT_TRUE(s["hint"].is_null());
+
+    const std::string board = open({{"mode", "free"}, {"thinkingMs", 100}});
+    ASSERT_EQ(post("/api/games/" + board + "/move", R"({"x": 9, "y": 9})").status, 200);
+    ASSERT_EQ(post("/api/games/" + board + "/hint", "").status, 200);
+    s = settled(board);
+    EXPECT_EQ(s["hint"]["best"], json({10, 10})) << s;
+    EXPECT_EQ(s["hint"]["at"], 1);
 }
 
 TEST_F(WebApi, CancellingAReviewEndsItsEngine) {
