@@ -143,6 +143,11 @@ class WebBoard(unittest.TestCase):
     def inner_height(self):
         return self.driver.execute_script('return window.innerHeight')
 
+    def game_id(self):
+        """The id of the game the page keeps as its own."""
+        return self.driver.execute_script(
+            'return JSON.parse(localStorage.getItem("vorlane.current") || "{}").id')
+
     def free_cell(self):
         """A point near the centre with no stone on it."""
         for x, y in ((9, 9), (10, 10), (11, 11), (8, 8), (12, 12), (7, 7), (13, 13)):
@@ -160,19 +165,21 @@ class WebBoard(unittest.TestCase):
     def test_reload_keeps_the_game(self):
         self.click_cell(9, 9)
         self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        game = self.game_id()
         started = time.monotonic()
         self.driver.refresh()
         self.wait_for(lambda: self.stones() == 2 and 'Your move' in self.status(), 'the game after a reload')
+        self.assertEqual(self.game_id(), game, "the server's game itself, not a copy")
         print(f'\nreload to restored game: {time.monotonic() - started:.2f} s', file=sys.stderr)
         # Play on in the reattached game: the engine answers.
         self.click_cell(*self.free_cell())
         self.wait_for(lambda: self.stones() == 4, "the engine's reply after the reload")
         # The server has lost the game (as after its restart): the page rebuilds it from its moves.
         self.driver.execute_script(
-            'const id = JSON.parse(localStorage.getItem("vorlane.current")).id;'
-            'return fetch(`/api/games/${id}`, {method: "DELETE"}).then((r) => r.status);')
+            'return fetch(`/api/games/${arguments[0]}`, {method: "DELETE"}).then((r) => r.status);', game)
         self.driver.refresh()
         self.wait_for(lambda: self.stones() == 4 and 'Your move' in self.status(), 'the rebuilt game')
+        self.assertNotEqual(self.game_id(), game)
         self.click_cell(*self.free_cell())
         self.wait_for(lambda: self.stones() == 6, "the engine's reply in the rebuilt game")
 
@@ -220,14 +227,21 @@ class WebBoard(unittest.TestCase):
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, f'[data-at="{x},{y}"][data-color="black"]'))
 
     def test_laptop_shows_board_status_and_controls(self):
-        self.viewport(1366, 768)
         self.click_cell(9, 9)
         self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        self.viewport(1280, 900)
+        self.screenshot('web-desktop.png')
+        self.viewport(1366, 768)
         height = self.inner_height()
         for selector in ('#board', '#status', '#undo', '#eval-bar'):
             self.assertLessEqual(self.box(selector)['bottom'], height, selector)
         self.assertEqual(self.driver.execute_script('return window.scrollY'), 0)
         self.screenshot('web-laptop.png')
+        # What a browser's bars leave of a 768 px screen: the board shrinks to fit.
+        self.viewport(1366, 657)
+        for selector in ('#board', '#status', '#undo', '#review-start'):
+            self.assertLessEqual(self.box(selector)['bottom'], 657, selector)
+        self.assertGreaterEqual(self.box('#board')['width'], 450)
 
     def test_phone_two_taps_and_no_scroll(self):
         self.viewport(390, 844, phone=True)
