@@ -1,6 +1,7 @@
-// The evaluation graph: the score of each engine move's last finished depth,
-// or after a review the engine's view of the position after every move, from
-// black's side, over the game. Ordinary scores are squashed into the
+// The evaluation graph: the score of each engine move (its search's last
+// two finished depths when the page saw them, see score_text.js), or after a
+// review the engine's view of the position after every move, from black's
+// side, over the game. Ordinary scores are squashed into the
 // band between the two dashed lines; decisive ones (a forced win or loss
 // found) are drawn on the top or bottom edge, labelled "win" and "loss".
 import { decided, lean, scoreText } from './score_text.js';
