@@ -7,7 +7,8 @@ against a running vorlane-web, through the page as a person uses it.
 Starts vorlane-web on a free loopback port, plays, undoes, changes the
 rule, watches an engine game to its end, steps through the moves, downloads
 and loads SGF files, reviews a loaded game and cancels a review, and checks
-that no engine process is left afterwards.
+that no engine process is left afterwards. Reloads a game in progress, keys
+through the page, and lays it out on a laptop's and a phone's screen.
 Saves screenshots into ARTIFACT_DIR.
 """
 import os
@@ -22,6 +23,7 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -70,7 +72,7 @@ def browser(downloads):
     for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
                  '--disable-background-networking', '--disable-component-update',
                  '--disable-sync', '--no-first-run', '--no-proxy-server',
-                 '--window-size=1280,1200', f'--user-data-dir={downloads}/profile'):
+                 '--window-size=1280,900', f'--user-data-dir={downloads}/profile'):
         options.add_argument(flag)
     options.add_experimental_option('prefs', {'download.default_directory': downloads,
                                               'download.prompt_for_download': False})
@@ -123,6 +125,156 @@ class WebBoard(unittest.TestCase):
         path = os.path.join(ARTIFACTS, name)
         self.driver.save_screenshot(path)
         return path
+
+    def viewport(self, width, height, phone=False):
+        """Lays the page out as on a screen of that size; a phone's takes touch."""
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': phone})
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone})
+        self.driver.refresh()
+        self.wait_for(lambda: 'move' in self.status(), 'the page again')
+
+    def box(self, selector):
+        return self.driver.execute_script(
+            'const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+            'return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width};',
+            selector)
+
+    def inner_height(self):
+        return self.driver.execute_script('return window.innerHeight')
+
+    def game_id(self):
+        """The id of the game the page keeps as its own."""
+        return self.driver.execute_script(
+            'return JSON.parse(localStorage.getItem("vorlane.current") || "{}").id')
+
+    def free_cell(self):
+        """A point near the centre with no stone on it."""
+        for x, y in ((9, 9), (10, 10), (11, 11), (8, 8), (12, 12), (7, 7), (13, 13)):
+            if not self.driver.find_elements(By.CSS_SELECTOR, f'[data-at="{x},{y}"]'):
+                return x, y
+        self.fail('no free point near the centre')
+
+    def tap_cell(self, x, y):
+        """A finger's tap on the point: touch events at its centre."""
+        cell = self.box(f'[data-cell="{x},{y}"]')
+        at = {'x': (cell['left'] + cell['right']) / 2, 'y': (cell['top'] + cell['bottom']) / 2}
+        for kind, points in (('touchStart', [at]), ('touchEnd', [])):
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+    def test_reload_keeps_the_game(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        game = self.game_id()
+        started = time.monotonic()
+        self.driver.refresh()
+        self.wait_for(lambda: self.stones() == 2 and 'Your move' in self.status(), 'the game after a reload')
+        self.assertEqual(self.game_id(), game, "the server's game itself, not a copy")
+        print(f'\nreload to restored game: {time.monotonic() - started:.2f} s', file=sys.stderr)
+        # Play on in the reattached game: the engine answers.
+        self.click_cell(*self.free_cell())
+        self.wait_for(lambda: self.stones() == 4, "the engine's reply after the reload")
+        # The server has lost the game (as after its restart): the page rebuilds it from its moves.
+        self.driver.execute_script(
+            'return fetch(`/api/games/${arguments[0]}`, {method: "DELETE"}).then((r) => r.status);', game)
+        self.driver.refresh()
+        self.wait_for(lambda: self.stones() == 4 and 'Your move' in self.status(), 'the rebuilt game')
+        self.assertNotEqual(self.game_id(), game)
+        self.click_cell(*self.free_cell())
+        self.wait_for(lambda: self.stones() == 6, "the engine's reply in the rebuilt game")
+
+    def test_keys_step_moves_and_never_change_the_game(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        mode = self.driver.find_element(By.ID, 'mode')
+        # The keys a person presses right after choosing from a dropdown.
+        for select in ('mode', 'rule', 'time'):
+            control = self.driver.find_element(By.ID, select)
+            before = control.get_attribute('value')
+            control.send_keys(Keys.ARROW_LEFT)
+            self.assertEqual(self.stones(), 1, f'← on {select} steps back')
+            control.send_keys(Keys.ARROW_DOWN, Keys.ARROW_RIGHT, Keys.ARROW_UP)
+            control.send_keys(Keys.END)
+            self.assertEqual(self.stones(), 2, f'End on {select} shows the last move')
+            self.assertEqual(control.get_attribute('value'), before, select)
+        self.assertEqual(mode.get_attribute('value'), 'human-0')
+        self.assertIn('Your move', self.status())
+        numbers = self.driver.find_element(By.ID, 'numbers')
+        numbers.click()
+        numbers.send_keys(Keys.HOME)
+        self.assertEqual(self.stones(), 0, 'Home right after ticking move numbers')
+        numbers.send_keys(Keys.ARROW_RIGHT)
+        self.assertEqual(self.stones(), 1)
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, '#board .number'))
+
+        # Tab reaches every control, the move list and the board.
+        body = self.driver.find_element(By.TAG_NAME, 'body')
+        body.click()
+        reached = set()
+        for _ in range(40):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            reached.add(self.driver.execute_script('return document.activeElement.id'))
+        for control in ('mode', 'rule', 'time', 'new', 'board', 'undo', 'numbers', 'moves',
+                        'download', 'load'):
+            self.assertIn(control, reached)
+
+        # On the board the arrows move a cursor and Enter plays there.
+        board = self.driver.find_element(By.ID, 'board')
+        board.send_keys(Keys.END)
+        x, y = self.free_cell()  # the cursor starts on J9, the first stone
+        board.send_keys(*[Keys.ARROW_RIGHT] * (x - 9), *[Keys.ARROW_DOWN] * (y - 9), Keys.ENTER)
+        self.wait_for(lambda: self.stones() == 4, 'the move played by keys')
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, f'[data-at="{x},{y}"][data-color="black"]'))
+
+    def test_laptop_shows_board_status_and_controls(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        self.viewport(1280, 900)
+        self.screenshot('web-desktop.png')
+        self.viewport(1366, 768)
+        height = self.inner_height()
+        for selector in ('#board', '#status', '#undo', '#eval-bar'):
+            self.assertLessEqual(self.box(selector)['bottom'], height, selector)
+        self.assertEqual(self.driver.execute_script('return window.scrollY'), 0)
+        self.screenshot('web-laptop.png')
+        # What a browser's bars leave of a 768 px screen: the board shrinks to fit.
+        self.viewport(1366, 657)
+        for selector in ('#board', '#status', '#undo', '#review-start'):
+            self.assertLessEqual(self.box(selector)['bottom'], 657, selector)
+        self.assertGreaterEqual(self.box('#board')['width'], 450)
+
+    def test_phone_two_taps_and_no_scroll(self):
+        self.viewport(390, 844, phone=True)
+        board = self.box('#board')
+        self.assertGreaterEqual(board['width'], 380)
+        self.assertLessEqual(board['bottom'], self.inner_height())
+        scrolled = self.driver.execute_script('return window.scrollY')
+        self.tap_cell(9, 9)
+        self.assertEqual(self.stones(), 0, 'the first tap only shows where the stone would go')
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board [data-preview="9,9"]')), 1)
+        self.tap_cell(8, 8)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board [data-preview="8,8"]')), 1)
+        self.tap_cell(8, 8)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply to the tapped move")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '[data-at="8,8"][data-color="black"]') != [], True)
+        self.assertEqual(self.driver.execute_script('return window.scrollY'), scrolled)
+        self.assertLessEqual(self.box('#board')['bottom'], self.inner_height())
+        self.screenshot('web-phone.png')
+
+    def test_new_game_keeps_the_last_in_recent_games(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        self.driver.find_element(By.ID, 'new').click()
+        self.wait_for(lambda: self.stones() == 0, 'the new game')
+        games = self.driver.find_elements(By.CSS_SELECTOR, '#recent li')
+        self.assertEqual(len(games), 1)
+        self.assertIn('2 moves', games[0].text)
+        games[0].find_element(By.CSS_SELECTOR, 'button').click()
+        self.wait_for(lambda: [f for f in os.listdir(self.scratch) if f.endswith('.sgf')],
+                      "the recent game's download")
+        name = [f for f in os.listdir(self.scratch) if f.endswith('.sgf')][0]
+        with open(os.path.join(self.scratch, name)) as sgf:
+            self.assertRegex(sgf.read(), r'^\(;GM\[4\].*;B\[jj\];W\[[a-t]{2}\]\)$')
 
     def test_play_undo_and_rule(self):
         self.click_cell(9, 9)

@@ -47,8 +47,3 @@ export function sgfText(id) {
 export function loadSgf(id, text) {
   return call('POST', `/api/games/${id}/sgf`, text, true);
 }
-
-// Ends the game and its engines when the tab goes; a beacon outlives the page.
-export function leave(id) {
-  navigator.sendBeacon(`/api/games/${id}/leave`);
-}

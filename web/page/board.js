@@ -1,11 +1,16 @@
 // The 20x20 board in SVG: columns A-T (x 0-19) and rows 0-19 (y, from the
 // top) on all four edges, as on the terminal board. Every point carries
 // data-cell="x,y" and every stone data-color, for clicks and for tests.
+// A mouse click places a stone; a finger's first tap shows it (data-preview)
+// and a second on the same point places it; with the board focused the
+// arrows move a cursor and Enter places a stone there.
+import { COLUMNS, cellName } from './moves.js';
+import { tap } from './controls.js';
+
 const SIZE = 20;
 const STEP = 30;
-const EDGE = 34;
+const EDGE = 26;
 const NS = 'http://www.w3.org/2000/svg';
-export const COLUMNS = 'ABCDEFGHIJKLMNOPQRST';
 
 function element(name, attributes, text) {
   const node = document.createElementNS(NS, name);
@@ -15,54 +20,87 @@ function element(name, attributes, text) {
 }
 
 const at = (i) => EDGE + i * STEP;
-
-export function cellName(x, y) {
-  return `${COLUMNS[x]}${y}`;
-}
+const key = (x, y) => `${x},${y}`;
 
 export class Board {
-  // onPick(x, y) is called for a click on a point.
+  // onPick(x, y) is called for a stone placed on a point.
   constructor(svg, onPick) {
     this.svg = svg;
+    this.onPick = onPick;
     const span = 2 * EDGE + (SIZE - 1) * STEP;
     svg.setAttribute('viewBox', `0 0 ${span} ${span}`);
     svg.append(element('rect', { x: 0, y: 0, width: span, height: span, class: 'wood' }));
     for (let i = 0; i < SIZE; i++) {
       svg.append(element('line', { x1: at(0), y1: at(i), x2: at(SIZE - 1), y2: at(i), class: 'grid' }));
       svg.append(element('line', { x1: at(i), y1: at(0), x2: at(i), y2: at(SIZE - 1), class: 'grid' }));
-      for (const y of [EDGE / 2 - 2, span - EDGE / 2 + 4])
+      for (const y of [EDGE / 2 + 5, span - EDGE / 2 + 5])
         svg.append(element('text', { x: at(i), y, class: 'coord' }, COLUMNS[i]));
-      for (const x of [EDGE / 2 - 4, span - EDGE / 2 + 4])
-        svg.append(element('text', { x, y: at(i) + 4, class: 'coord' }, String(i)));
+      for (const x of [EDGE / 2, span - EDGE / 2])
+        svg.append(element('text', { x, y: at(i) + 5, class: 'coord' }, String(i)));
     }
     for (const [x, y] of [[4, 4], [4, 15], [15, 4], [15, 15]])
       svg.append(element('circle', { cx: at(x), cy: at(y), r: 3, class: 'star' }));
     this.stones = element('g', {});
     this.ghost = element('circle', { r: STEP * 0.45, class: 'ghost', visibility: 'hidden' });
-    svg.append(this.stones, this.ghost);
+    this.cursorMark = element('rect', {
+      width: STEP, height: STEP, rx: 4, class: 'cursor', 'data-cursor': '',
+    });
+    svg.append(this.stones, this.ghost, this.cursorMark);
     const points = element('g', {});
     for (let y = 0; y < SIZE; y++)
       for (let x = 0; x < SIZE; x++) {
         const point = element('rect', {
           x: at(x) - STEP / 2, y: at(y) - STEP / 2, width: STEP, height: STEP,
-          class: 'point', 'data-cell': `${x},${y}`,
+          class: 'point', 'data-cell': key(x, y),
         });
-        point.addEventListener('click', () => onPick(x, y));
-        point.addEventListener('mouseenter', () => this.hover(x, y));
-        point.addEventListener('mouseleave', () => this.ghost.setAttribute('visibility', 'hidden'));
+        point.addEventListener('click', (event) => this.clicked(x, y, event.pointerType === 'touch'));
+        point.addEventListener('pointerenter', (event) => event.pointerType === 'mouse' && this.showGhost(x, y));
+        point.addEventListener('pointerleave', (event) => event.pointerType === 'mouse' && !this.preview && this.hideGhost());
         points.append(point);
       }
     svg.append(points);
     this.taken = new Set();
     this.nextColor = null;
+    this.preview = null; // [x, y]: the point a first tap showed
+    this.cursor = [9, 9];
+    this.moveCursor(0, 0);
   }
 
-  hover(x, y) {
-    if (!this.nextColor || this.taken.has(`${x},${y}`)) return;
+  clicked(x, y, touch) {
+    if (!touch || !this.nextColor || this.taken.has(key(x, y))) return this.onPick(x, y);
+    if (tap(this.preview, x, y) === 'place') return this.onPick(x, y);
+    this.preview = [x, y];
+    this.showGhost(x, y);
+  }
+
+  showGhost(x, y) {
+    if (!this.nextColor || this.taken.has(key(x, y))) return;
     this.ghost.setAttribute('cx', at(x));
     this.ghost.setAttribute('cy', at(y));
     this.ghost.setAttribute('class', `ghost ${this.nextColor}`);
     this.ghost.setAttribute('visibility', 'visible');
+    if (this.preview) this.ghost.setAttribute('data-preview', key(...this.preview));
+    else this.ghost.removeAttribute('data-preview');
+  }
+
+  hideGhost() {
+    this.ghost.setAttribute('visibility', 'hidden');
+    this.ghost.removeAttribute('data-preview');
+  }
+
+  // Moves the keyboard's cursor by (dx, dy), kept on the board.
+  moveCursor(dx, dy) {
+    const clamp = (v) => Math.max(0, Math.min(SIZE - 1, v));
+    this.cursor = [clamp(this.cursor[0] + dx), clamp(this.cursor[1] + dy)];
+    const [x, y] = this.cursor;
+    this.cursorMark.setAttribute('x', at(x) - STEP / 2);
+    this.cursorMark.setAttribute('y', at(y) - STEP / 2);
+    const stone = this.taken.has(key(x, y)) ? 'taken' : 'free';
+    this.svg.setAttribute('aria-label', `Board, cursor on ${cellName(x, y)} (${stone})`);
+  }
+
+  placeAtCursor() {
+    this.onPick(...this.cursor);
   }
 
   // moves: [[x, y], ...] as shown, black first; win: the winning cells;
@@ -70,18 +108,24 @@ export class Board {
   // suggestion: [x, y], the engine's move for this position, drawn as a ghost.
   draw(moves, { win = [], numbers = false, nextColor = null, suggestion = null } = {}) {
     this.stones.replaceChildren();
-    this.taken = new Set(moves.map(([x, y]) => `${x},${y}`));
+    const shown = moves.length;
+    this.taken = new Set(moves.map(([x, y]) => key(x, y)));
+    // A first tap's stone stays while the same position waits for the second.
+    if (this.preview && (!nextColor || shown !== this.shown || this.taken.has(key(...this.preview))))
+      this.preview = null;
+    this.shown = shown;
     this.nextColor = nextColor;
-    this.ghost.setAttribute('visibility', 'hidden');
+    if (this.preview) this.showGhost(...this.preview);
+    else this.hideGhost();
     this.svg.classList.toggle('blocked', !nextColor);
-    const winning = new Set(win.map(([x, y]) => `${x},${y}`));
+    const winning = new Set(win.map(([x, y]) => key(x, y)));
     moves.forEach(([x, y], i) => {
       const color = i % 2 === 0 ? 'black' : 'white';
       const stone = element('circle', {
         cx: at(x), cy: at(y), r: STEP * 0.45, class: `stone ${color}`,
-        'data-color': color, 'data-at': `${x},${y}`,
+        'data-color': color, 'data-at': key(x, y),
       });
-      if (winning.has(`${x},${y}`)) stone.classList.add('win');
+      if (winning.has(key(x, y))) stone.classList.add('win');
       this.stones.append(stone);
       if (numbers)
         this.stones.append(element('text', { x: at(x), y: at(y) + 4, class: `number ${color}` }, String(i + 1)));
@@ -90,7 +134,7 @@ export class Board {
       const [x, y] = suggestion;
       const color = moves.length % 2 === 0 ? 'black' : 'white';
       this.stones.append(element('circle', {
-        cx: at(x), cy: at(y), r: STEP * 0.45, class: `suggestion ${color}`, 'data-suggestion': `${x},${y}`,
+        cx: at(x), cy: at(y), r: STEP * 0.45, class: `suggestion ${color}`, 'data-suggestion': key(x, y),
       }));
     }
     if (moves.length > 0) {
@@ -99,5 +143,6 @@ export class Board {
       if (!numbers) this.stones.append(element('circle', { cx: at(x), cy: at(y), r: 5, class: `last ${color}` }));
       else this.stones.lastChild.classList.add('last-number');
     }
+    this.moveCursor(0, 0);
   }
 }

@@ -1,9 +1,10 @@
-// The evaluation graph: the score of each engine move's last finished depth,
-// or after a review the engine's view of the position after every move, from
-// black's side, over the game. Ordinary scores are squashed into the
+// The evaluation graph: the score of each engine move (its search's last
+// two finished depths when the page saw them, see score_text.js), or after a
+// review the engine's view of the position after every move, from black's
+// side, over the game. Ordinary scores are squashed into the
 // band between the two dashed lines; decisive ones (a forced win or loss
 // found) are drawn on the top or bottom edge, labelled "win" and "loss".
-import { DecisiveScore, ScoreLimit } from './scores.js';
+import { decided, lean, scoreText } from './score_text.js';
 
 const NS = 'http://www.w3.org/2000/svg';
 const WIDTH = 600;
@@ -17,20 +18,8 @@ function element(name, attributes, text) {
   return node;
 }
 
-// From DecisiveScore on the game is decided; ScoreLimit is no score at all
-// (the server sends none such).
-const decided = (score) => Math.abs(score) >= DecisiveScore && Math.abs(score) < ScoreLimit;
-
 // -1 (white wins) to 1 (black wins).
-function height(score) {
-  if (decided(score)) return Math.sign(score);
-  return BAND * (2 / (1 + Math.exp(-score / 600)) - 1);
-}
-
-export function scoreText(score) {
-  if (decided(score)) return score > 0 ? 'black wins' : 'white wins';
-  return score > 0 ? `+${score}` : String(score);
-}
+const height = (score) => (decided(score) ? Math.sign(score) : BAND * lean(score));
 
 // evaluations[i]: {depth, score} for the point of move i + 1, or null;
 // marks[i]: the review's mark of move i + 1 ('' for none).

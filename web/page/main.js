@@ -1,29 +1,48 @@
 // The page: one game of this tab on the server, shown as it changes. The
-// server holds the game; the page keeps only which move is on view, asks
-// for each change with a long poll, and sends what the person does.
+// server holds the game; the page keeps which move is on view, asks for
+// each change with a long poll, and sends what the person does. The browser
+// keeps the game's id and moves, so that a reload finds the game again, and
+// the games left for another in its recent list.
 import * as api from './api.js';
-import { Board, cellName } from './board.js';
-import { drawGraph, scoreText } from './graph.js';
+import { Board } from './board.js';
+import { drawGraph } from './graph.js';
+import { cellName, COLOURS, moveDescription, moveLabel } from './moves.js';
+import { BUSY_NOTE, REVIEW_NOTE, buttons, nextColour, refusal, reviewing } from './controls.js';
+import { statusText } from './status.js';
+import { keyAction, placeOf } from './keys.js';
+import {
+  depthsForBlack, engineLineText, lean, moveScore, positionScore, scoreText, searchOf, smoothedScore,
+} from './score_text.js';
+import { currentGame, keepRecent, recentGames, recordOf, saveCurrent } from './saved_games.js';
+import { sgfOf } from './sgf.js';
 
 const $ = (id) => document.getElementById(id);
-const COLOURS = ['black', 'white'];
 const POLL_MS = 10000;
-const BUSY_NOTE = 'The engine is thinking: your click was not taken. Wait for its move.';
-const REVIEW_NOTE = 'The game is being reviewed: your click was not taken. Wait for it or cancel it.';
 const MARK_SIGN = { mistake: '?', blunder: '??', 'missed win': '??' };
 
 let id = null;
 let state = null;
 let view = null; // the number of moves on view; null follows the game
+// The finished depths the page saw of each search, by the index of the move
+// it chose, from black's side: a move's score is smoothed with them.
+const searches = new Map();
 
 const board = new Board($('board'), pick);
+
+// A browser that keeps nothing (storage off) still plays; it only forgets.
+const storage = (() => {
+  try {
+    return window.localStorage;
+  } catch {
+    return { getItem: () => null, setItem: () => {} };
+  }
+})();
 
 function say(text) {
   $('message').textContent = text;
 }
 
 const moveCount = () => (state ? state.moves.length : 0);
-const reviewing = () => Boolean(state && state.review && state.review.running);
 // The finished review of the game as it stands, or null.
 const review = () => (state && state.review && !state.review.running ? state.review : null);
 
@@ -36,23 +55,15 @@ function reviewedView(ply) {
 }
 const shownPly = () => (view === null ? moveCount() : Math.min(view, moveCount()));
 
-// Whether the person may place a stone on the position after `ply` moves.
-function mayPlay(ply) {
-  if (!state || state.busy || state.mode === 'engines') return false;
-  if (state.over && ply === moveCount()) return false;
-  return state.mode === 'free' || ply % 2 === state.human;
-}
-
 async function pick(x, y) {
-  if (!state) return;
   const ply = shownPly();
-  if (reviewing()) return say(REVIEW_NOTE);
-  if (state.busy) return say(BUSY_NOTE);
-  if (state.mode === 'engines') return say('The engines play this game: start another to play.');
-  if (!mayPlay(ply)) return say(state.over && ply === moveCount() ? 'The game is over.' : "It is the engine's turn.");
+  const why = refusal(state, ply);
+  if (why) return say(why);
   const body = { x, y };
   if (ply < moveCount()) body.at = ply;
   try {
+    // Playing on from an earlier position drops the later moves: keep them.
+    if (body.at !== undefined) keepGameLeft();
     const next = await api.act(id, 'move', body);
     view = null;
     say('');
@@ -62,54 +73,31 @@ async function pick(x, y) {
   }
 }
 
-function resultWords() {
-  if (state.result === 'Draw') return 'Draw.';
-  if (!state.result) return '';
-  return state.result.startsWith('B') ? 'Black wins.' : 'White wins.';
-}
-
-function statusText(ply) {
-  const past = ply < moveCount() ? `Move ${ply} of ${moveCount()} on view. ` : '';
-  if (reviewing()) return `${past}Reviewing the game with the engine…`;
-  if (state.over) return `${past}${resultWords()} ${state.ending}`;
-  if (state.busy && state.starting) return `${past}Starting the engine…`;
-  if (state.busy) {
-    const p = state.thinking >= 0 ? state.thinking : moveCount() % 2;
-    return `${past}${state.names[p]} (${COLOURS[p]}) is thinking…`;
-  }
-  const toMove = COLOURS[moveCount() % 2];
-  if (state.mode === 'engines') return `${past}${state.paused ? 'Paused' : 'Watching'}: ${toMove} to move.`;
-  if (state.mode === 'free') return `${past}${toMove[0].toUpperCase()}${toMove.slice(1)} to move.`;
-  return ply % 2 === state.human ? `${past}Your move (${COLOURS[state.human]}).` : `${past}The engine's move.`;
-}
-
-function describe(ply) {
-  const [x, y] = state.moves[ply - 1];
-  return `${ply}. ${COLOURS[(ply - 1) % 2]} ${cellName(x, y)}`;
-}
+const describe = (ply) => moveDescription(ply, state.moves[ply - 1]);
 
 // What the review says of the position on view and of the move played there.
 function suggestionText(ply) {
-  const view = reviewedView(ply);
-  if (!view || !view.best) return '';
-  const [x, y] = view.best;
-  const depth = view.depth ? `, depth ${view.depth}` : '';
-  const score = view.score === null ? 'no score' : scoreText(view.score);
+  const seen = reviewedView(ply);
+  if (!seen || !seen.best) return '';
+  const [x, y] = seen.best;
+  const depth = seen.depth ? `, depth ${seen.depth}` : '';
+  const score = seen.score === null ? 'no score' : scoreText(seen.score);
   let text = `${review().engine} would play ${cellName(x, y)} here (${score}${depth}).`;
   const next = review().moves[ply];
   if (ply < moveCount() && next) {
     const [px, py] = state.moves[ply];
+    const played = moveLabel(ply + 1, [px, py]);
     if (px === x && py === y) text += ' It was played.';
-    else if (next.mark === 'mistake') text += ` ${cellName(px, py)} was played: a mistake, it gave away ${next.swing}.`;
-    else if (next.mark === 'blunder') text += ` ${cellName(px, py)} was played: a blunder, after it the other side wins by force.`;
-    else if (next.mark === 'missed win') text += ` ${cellName(px, py)} was played: it missed a forced win.`;
-    else text += ` ${cellName(px, py)} was played.`;
+    else if (next.mark === 'mistake') text += ` ${played} was played: a mistake, it gave away ${next.swing}.`;
+    else if (next.mark === 'blunder') text += ` ${played} was played: a blunder, after it the other side wins by force.`;
+    else if (next.mark === 'missed win') text += ` ${played} was played: it missed a forced win.`;
+    else text += ` ${played} was played.`;
   }
   return text;
 }
 
 function renderReview() {
-  const running = reviewing();
+  const running = reviewing(state);
   $('review').hidden = !running;
   if (running) {
     const { done, total } = state.review;
@@ -117,8 +105,6 @@ function renderReview() {
     $('review-bar').value = done;
     $('review-text').textContent = `Position ${done} of ${total}`;
   }
-  $('review-start').disabled = !state || state.busy || moveCount() === 0 ||
-    (state.mode === 'engines' && !state.paused && !state.over);
 }
 
 function setView(ply) {
@@ -127,42 +113,68 @@ function setView(ply) {
   render();
 }
 
-function render() {
-  const ply = shownPly();
-  const moves = state.moves.slice(0, ply);
-  const suggested = reviewedView(ply);
-  board.draw(moves, {
-    win: ply === moveCount() && state.win ? state.win : [],
-    numbers: $('numbers').checked,
-    nextColor: mayPlay(ply) ? COLOURS[ply % 2] : null,
-    suggestion: suggested && suggested.best,
-  });
-  $('suggestion').textContent = suggestionText(ply);
-  const status = $('status');
-  status.textContent = statusText(ply);
-  status.className = reviewing() ? 'thinking' : state.over ? 'over' : state.busy ? 'thinking' : '';
+// Every move's score from black's side: the review's view of the position
+// after it, or the engine's search that chose it.
+function moveScores() {
+  if (review())
+    return state.moves.map((_, i) => {
+      const v = reviewedView(i + 1);
+      return v && v.score !== null ? { depth: v.depth, score: v.score } : null;
+    });
+  return state.evaluations.map((e, i) => moveScore(e, searches.get(i)));
+}
 
-  $('players').replaceChildren(...[0, 1].map((p) => {
-    const line = document.createElement('span');
-    line.className = `player ${COLOURS[p]}`;
-    line.textContent = state.names[p];
-    return line;
-  }));
+function renderEngine() {
+  const { side, index } = searchOf(state);
+  const live = smoothedScore(depthsForBlack(state.depths, side));
   $('thinking').textContent = state.busy && state.thinking >= 0 ? 'thinking…' : '';
+  $('engine-score').textContent = live
+    ? `${index < moveCount() ? moveLabel(index + 1, state.moves[index]) : `Move ${index + 1}`}: ` +
+      `${scoreText(live.score)} (depth ${live.depth}, with the depth before it)`
+    : '';
   $('depths').replaceChildren(...state.depths.slice(-8).map((d) => {
     const item = document.createElement('li');
-    item.textContent = d.text;
+    item.textContent = engineLineText(d, side);
     return item;
   }));
+}
 
+function renderBar(scores, ply) {
+  const thinkingHere = state.thinking >= 0 && ply === moveCount() && !review();
+  const live = thinkingHere ? smoothedScore(searches.get(moveCount()) || []) : null;
+  const score = positionScore(scores, ply, live);
+  const bar = $('eval-bar');
+  if (score === null) {
+    bar.removeAttribute('data-score');
+    bar.removeAttribute('aria-valuenow');
+    bar.title = 'No score yet';
+  } else {
+    bar.dataset.score = score;
+    bar.setAttribute('aria-valuenow', lean(score).toFixed(2));
+    bar.title = `Black's side: ${scoreText(score)}`;
+  }
+  bar.style.setProperty('--black-share', `${50 * (1 + (score === null ? 0 : lean(score)))}%`);
+}
+
+// Keeps the current move in sight inside the list's own box: the page
+// itself never scrolls under the person.
+function keepInSight(list, item) {
+  if (!item) return;
+  const top = item.offsetTop;
+  const bottom = top + item.offsetHeight;
+  if (top < list.scrollTop) list.scrollTop = top;
+  else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
+}
+
+function renderMoves(ply) {
   const list = $('moves');
-  list.replaceChildren(...state.moves.map((_, i) => {
+  const evaluations = moveScores();
+  list.replaceChildren(...state.moves.map((move, i) => {
     const item = document.createElement('li');
-    const [x, y] = state.moves[i];
-    item.textContent = i % 2 === 0 ? `${i / 2 + 1}. ${cellName(x, y)}` : cellName(x, y);
+    item.textContent = moveLabel(i + 1, move);
     item.dataset.ply = i + 1;
     item.className = `${COLOURS[i % 2]}${i + 1 === ply ? ' current' : ''}`;
-    const e = state.evaluations[i];
+    const e = evaluations[i];
     if (e) item.title = `${scoreText(e.score)}, depth ${e.depth}`;
     const reviewed = review() && review().moves[i];
     if (reviewed && reviewed.mark) {
@@ -177,28 +189,60 @@ function render() {
     item.addEventListener('click', () => setView(i + 1));
     return item;
   }));
-  list.querySelector('.current')?.scrollIntoView({ block: 'nearest' });
-  if (review()) {
-    // Every move's point: the engine's view of the position after it.
-    const points = state.moves.map((_, i) => {
-      const v = reviewedView(i + 1);
-      return v && v.score !== null ? { depth: v.depth, score: v.score } : null;
-    });
-    drawGraph($('graph'), points, ply, describe, setView, review().moves.map((m) => m.mark));
-  } else {
-    drawGraph($('graph'), state.evaluations, ply, describe, setView);
-  }
+  keepInSight(list, list.querySelector('.current'));
+}
+
+function render() {
+  const ply = shownPly();
+  const suggested = reviewedView(ply);
+  board.draw(state.moves.slice(0, ply), {
+    win: ply === moveCount() && state.win ? state.win : [],
+    numbers: $('numbers').checked,
+    nextColor: nextColour(state, ply),
+    suggestion: suggested && suggested.best,
+  });
+  $('suggestion').textContent = suggestionText(ply);
+  const status = $('status');
+  status.textContent = statusText(state, ply);
+  status.className = reviewing(state) || state.busy ? 'thinking' : state.over ? 'over' : '';
+
+  $('players').replaceChildren(...[0, 1].map((p) => {
+    const line = document.createElement('span');
+    line.className = `player ${COLOURS[p]}`;
+    line.textContent = state.names[p];
+    return line;
+  }));
+  renderEngine();
+  renderMoves(ply);
+  const scores = moveScores();
+  const marks = review() ? review().moves.map((m) => m.mark) : [];
+  drawGraph($('graph'), scores, ply, describe, setView, marks);
+  renderBar(scores, ply);
   renderReview();
 
-  const human = state.mode === 'human';
-  $('undo').disabled = state.busy || state.mode === 'engines' || moveCount() === 0;
-  $('swap').disabled = state.busy || !human || state.over;
-  $('pause').disabled = state.mode !== 'engines' || state.over;
+  const enabled = buttons(state);
+  $('undo').disabled = !enabled.undo;
+  $('swap').disabled = !enabled.swap;
+  $('pause').disabled = !enabled.pause;
+  $('review-start').disabled = !enabled.review;
   $('pause').textContent = state.paused ? 'Resume' : 'Pause';
-  $('mode').value = human ? `human-${state.human}` : state.mode;
-  $('rule').value = String(state.rule);
-  $('time').value = String(state.thinkingMs);
+  showSetup(state);
   $('note').textContent = state.note;
+}
+
+function showSetup(setup) {
+  $('mode').value = setup.mode === 'human' ? `human-${setup.human}` : setup.mode;
+  $('rule').value = String(setup.rule);
+  $('time').value = String(setup.thinkingMs);
+}
+
+// Keeps the depth lines of the search under way, or just done, for the
+// score of the move it chooses; forgets searches past the game's end.
+function noteSearch(next) {
+  for (const index of searches.keys()) if (index > next.moves.length) searches.delete(index);
+  const { side, index } = searchOf(next);
+  if (index < 0 || !next.depths.some((d) => Number.isInteger(d.depth))) return;
+  searches.set(index, depthsForBlack(next.depths, side));
 }
 
 function show(next) {
@@ -206,7 +250,19 @@ function show(next) {
   // The note on a refused click holds only while the engine thinks.
   if (!next.busy && [BUSY_NOTE, REVIEW_NOTE].includes($('message').textContent)) say('');
   state = next;
+  noteSearch(next);
+  saveCurrent(storage, recordOf(id, state));
   render();
+}
+
+// A new game of the tab: the searches seen belong to the game left.
+function attach(gameId, first) {
+  id = gameId;
+  state = null;
+  view = null;
+  searches.clear();
+  show(first);
+  follow(gameId);
 }
 
 async function follow(gameId) {
@@ -215,13 +271,61 @@ async function follow(gameId) {
       const next = await api.poll(gameId, state ? state.version : -1, POLL_MS);
       if (id === gameId) show(next);
     } catch (error) {
-      if (error.status === 404) {
+      if (error.status === 404 && id === gameId) {
+        // The server lost the game (idle too long, or restarted): play on from its moves.
         id = null;
-        $('status').textContent = 'This game has ended (idle too long, or the server restarted). Press New game.';
+        const saved = currentGame(storage);
+        await (saved ? rebuild(saved) : newGame());
         return;
       }
       await new Promise((resolve) => setTimeout(resolve, 1000));
     }
+  }
+}
+
+// The state once the engines have let go of the game replaced (or started).
+async function settled(gameId, next) {
+  let latest = next;
+  while (latest.busy) latest = await api.poll(gameId, latest.version, POLL_MS);
+  return latest;
+}
+
+// A game the server no longer has, opened anew from the moves the browser
+// kept. A move the engine still owed an answer to is played again, so that
+// it answers.
+async function rebuild(saved) {
+  $('status').textContent = 'Opening the game again…';
+  try {
+    const opened = await api.openGame(saved.setup);
+    const gameId = opened.id;
+    const { moves } = saved;
+    const owed = saved.setup.mode === 'human' && moves.length % 2 !== saved.setup.human;
+    const loaded = owed ? moves.slice(0, -1) : moves;
+    let next = opened;
+    if (loaded.length > 0)
+      next = await api.loadSgf(gameId, sgfOf({ moves: loaded, names: saved.names, rule: saved.setup.rule }));
+    if (owed) {
+      await settled(gameId, next);
+      const [x, y] = moves[moves.length - 1];
+      next = await api.act(gameId, 'move', { x, y });
+    }
+    attach(gameId, next);
+  } catch (error) {
+    $('status').textContent = `The game could not be opened again: ${error.message}. Press New game.`;
+  }
+}
+
+// The game this browser had on the board: the server's if it still holds
+// it, else rebuilt; a browser with none starts one.
+async function start() {
+  const saved = currentGame(storage);
+  if (!saved) return newGame();
+  showSetup(saved.setup);
+  try {
+    attach(saved.id, await api.poll(saved.id, -1, 0));
+  } catch (error) {
+    if (error.status === 404) return rebuild(saved);
+    $('status').textContent = error.message;
   }
 }
 
@@ -235,19 +339,29 @@ function chosenSetup() {
   };
 }
 
+// The game on the board goes to the recent games before another replaces it.
+function keepGameLeft() {
+  if (!state || moveCount() === 0) return;
+  keepRecent(storage, recordOf(id, state));
+  renderRecent();
+}
+
 async function newGame() {
   say('');
-  view = null;
+  keepGameLeft();
   try {
     if (id) {
-      show(await api.act(id, 'new', chosenSetup()));
-      return;
+      try {
+        view = null;
+        show(await api.act(id, 'new', chosenSetup()));
+        return;
+      } catch (error) {
+        if (error.status !== 404) throw error;
+        id = null; // the server lost it: a game of its own then
+      }
     }
-    const next = await api.openGame(chosenSetup());
-    id = next.id;
-    state = null;
-    show(next);
-    follow(id);
+    const opened = await api.openGame(chosenSetup());
+    attach(opened.id, opened);
   } catch (error) {
     $('status').textContent = error.message;
     say(error.message);
@@ -263,14 +377,17 @@ async function action(name, body) {
   }
 }
 
+function saveFile(text) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], { type: 'application/x-go-sgf' }));
+  link.download = `vorlane-${new Date().toISOString().slice(0, 16).replace(/[-:T]/g, '')}.sgf`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
 async function download() {
   try {
-    const text = await api.sgfText(id);
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([text], { type: 'application/x-go-sgf' }));
-    link.download = `vorlane-${new Date().toISOString().slice(0, 16).replace(/[-:T]/g, '')}.sgf`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    saveFile(await api.sgfText(id));
   } catch (error) {
     say(error.message);
   }
@@ -279,13 +396,53 @@ async function download() {
 async function load(file) {
   if (file.size > 64 * 1024) return say(`Cannot load ${file.name}: it is over 64 KiB.`);
   try {
-    const next = await api.loadSgf(id, await file.text());
+    const text = await file.text();
+    const kept = state && recordOf(id, state);
+    const next = await api.loadSgf(id, text);
+    if (kept && kept.moves.length > 0) {
+      keepRecent(storage, kept);
+      renderRecent();
+    }
     view = null;
     say('');
     show(next);
   } catch (error) {
     say(`Cannot load ${file.name}: ${error.message}.`);
   }
+}
+
+function resultOf(record) {
+  if (record.result === 'Draw') return 'draw';
+  if (record.result) return record.result.startsWith('B') ? 'black won' : 'white won';
+  return 'unfinished';
+}
+
+function renderRecent() {
+  const when = new Intl.DateTimeFormat(undefined, { dateStyle: 'short', timeStyle: 'short' });
+  $('recent').replaceChildren(...recentGames(storage).map((record) => {
+    const item = document.createElement('li');
+    const what = document.createElement('span');
+    what.textContent = `${when.format(new Date(record.date))}: ${record.names.join(' – ')}, ` +
+      `${resultOf(record)}, ${record.moves.length} moves`;
+    const get = document.createElement('button');
+    get.textContent = 'SGF';
+    get.title = 'Download this game as SGF';
+    get.addEventListener('click', () => saveFile(sgfOf({ ...record, rule: record.setup.rule })));
+    item.append(what, ' ', get);
+    return item;
+  }));
+}
+
+function onKey(event) {
+  if (!state) return;
+  const where = placeOf(event.target);
+  const todo = keyAction(event.key, where, { alt: event.altKey, ctrl: event.ctrlKey, meta: event.metaKey });
+  if (!todo) return;
+  event.preventDefault();
+  if (todo.step) setView(shownPly() + todo.step);
+  else if (todo.to) setView(todo.to === 'first' ? 0 : moveCount());
+  else if (todo.cursor) board.moveCursor(...todo.cursor);
+  else if (todo.place) board.placeAtCursor();
 }
 
 $('new').addEventListener('click', newGame);
@@ -308,13 +465,8 @@ $('load').addEventListener('change', (event) => {
   event.target.value = '';
   if (file) load(file);
 });
-document.addEventListener('keydown', (event) => {
-  if (!state || event.target.closest('select, input')) return;
-  const to = { ArrowLeft: shownPly() - 1, ArrowRight: shownPly() + 1, Home: 0, End: moveCount() }[event.key];
-  if (to === undefined) return;
-  event.preventDefault();
-  setView(to);
-});
-window.addEventListener('pagehide', () => id && api.leave(id));
+// Before the focused control sees the key: a dropdown must not take an arrow.
+document.addEventListener('keydown', onKey, true);
 
-newGame();
+renderRecent();
+start();

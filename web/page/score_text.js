@@ -1,0 +1,98 @@
+// Every score on the page from black's side, in one reading: + black stands
+// better. The engine reports each depth from the side to move; its scores
+// swing with the parity of the depth, so a position's score is the mean of
+// its last two finished depths. A decided position is told in words.
+import { DecisiveScore, ScoreLimit } from './scores.js';
+
+// Beyond this many plies a forced line's score tells no distance.
+const LONGEST_FORCED_LINE = 1000;
+
+// From DecisiveScore on the game is decided; ScoreLimit is no score at all.
+export const decided = (score) => Math.abs(score) >= DecisiveScore && Math.abs(score) < ScoreLimit;
+
+// A score from the side to move (0 black, 1 white) as black's.
+export const forBlack = (score, sideToMove) => (sideToMove === 0 ? score : -score);
+
+// How far the score leans, from -1 (white wins) to 1 (black wins): a few
+// hundred is a clear edge, and no open score reaches the ends.
+export function lean(score) {
+  if (decided(score)) return Math.sign(score);
+  return 2 / (1 + Math.exp(-score / 600)) - 1;
+}
+
+// The winner's moves to the five, or null when the score does not tell.
+function movesToFive(score) {
+  const plies = ScoreLimit - Math.abs(score);
+  if (Math.abs(score) === DecisiveScore || plies > LONGEST_FORCED_LINE) return null;
+  return Math.floor((plies + 1) / 2);
+}
+
+export function scoreText(score) {
+  if (!decided(score)) return score > 0 ? `+${score}` : String(score);
+  const winner = score > 0 ? 'Black' : 'White';
+  const moves = movesToFive(score);
+  return moves === null ? `${winner} wins by force` : `${winner} wins by force in ${moves}`;
+}
+
+// The search's finished depths from black's side: [{depth, score, ms}];
+// lines without a depth (the engine's other messages) are left out.
+export function depthsForBlack(lines, sideToMove) {
+  return lines.filter((line) => Number.isInteger(line.depth) && Number.isInteger(line.score) &&
+    Math.abs(line.score) < ScoreLimit)
+    .map(({ depth, score, ms }) => ({ depth, score: forBlack(score, sideToMove), ms }));
+}
+
+// The position's score from a search's finished depths (black's side):
+// {score, depth} with depth the last one, or null before any. A decided
+// last depth stands alone: a forced result found is no swing of parity.
+export function smoothedScore(depths) {
+  const last = new Map();
+  for (const d of depths) last.set(d.depth, d.score);
+  const finished = [...last.entries()];
+  if (finished.length === 0) return null;
+  const [depth, score] = finished[finished.length - 1];
+  if (finished.length === 1 || decided(score)) return { depth, score };
+  const before = finished[finished.length - 2][1];
+  if (decided(before)) return { depth, score };
+  return { depth, score: Math.round((score + before) / 2) };
+}
+
+// The score of a move: the server's (its search's last depth) smoothed with
+// the depth before it when the page saw that search's depths.
+export function moveScore(evaluation, depths) {
+  if (!evaluation) return null;
+  const smoothed = depths && smoothedScore(depths);
+  return smoothed && smoothed.depth === evaluation.depth ? smoothed : evaluation;
+}
+
+// The line of one finished depth, from black's side.
+export function depthText({ depth, score, ms }) {
+  return `depth ${depth}: ${scoreText(score)}, ${ms} ms`;
+}
+
+// A line of the engine's as the panel shows it: a depth from black's side,
+// any other message as the engine said it.
+export function engineLineText(line, sideToMove) {
+  if (!Number.isInteger(line.depth)) return line.text;
+  if (Math.abs(line.score) >= ScoreLimit) return `depth ${line.depth}: no score, ${line.ms} ms`;
+  return depthText({ ...line, score: forBlack(line.score, sideToMove) });
+}
+
+// Which search the state's depth lines are of: {side} to move in it and
+// {index}, the move it chose (0 for the first), or a move still to come.
+// A search under way is of the position on the board; one done is of the
+// last move its side made: against a person the engine plays 1 - human.
+export function searchOf(state) {
+  const moves = state.moves.length;
+  if (state.thinking >= 0) return { side: state.thinking, index: moves };
+  const side = state.mode === 'human' ? 1 - state.human : (moves + 1) % 2;
+  return { side, index: (moves - 1) % 2 === side ? moves - 1 : moves - 2 };
+}
+
+// The score the bar beside the board shows for the position after `ply`
+// moves: the latest move's score up to it, or `live`, the search of it.
+export function positionScore(scores, ply, live = null) {
+  if (live) return live.score;
+  for (let i = Math.min(ply, scores.length) - 1; i >= 0; i--) if (scores[i]) return scores[i].score;
+  return null;
+}
