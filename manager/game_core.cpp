@@ -90,6 +90,11 @@ bool GameCore::busy() const {
     return running_ || nextKind();
 }
 
+std::optional<EngineTask::Kind> GameCore::work() const {
+    if (running_) return runningKind_;
+    return nextKind();
+}
+
 int GameCore::thinking() const {
     return running_ && runningKind_ == EngineTask::Kind::Move ? runningPlayer_ : -1;
 }

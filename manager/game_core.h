@@ -161,6 +161,8 @@ class GameCore {
     // A task runs or waits to be handed out.
     bool busy() const;
     bool starting() const { return !enginesReady_; }
+    // What the engines are doing, or have next to do; nothing when idle.
+    std::optional<EngineTask::Kind> work() const;
     // The player whose engine is searching, or -1.
     int thinking() const;
     bool engineToMove() const;

@@ -10,6 +10,25 @@ const char* modeName(Mode mode) {
     return mode == Mode::Human ? "human" : mode == Mode::Engines ? "engines" : "free";
 }
 
+// What the engines are doing, for the status line.
+json workName(const std::optional<manager::EngineTask::Kind>& work) {
+    using Kind = manager::EngineTask::Kind;
+    if (!work) return json();
+    switch (*work) {
+    case Kind::Start:
+        return "starting";
+    case Kind::Move:
+        return "thinking";
+    case Kind::TakeBack:
+        return "takingBack";
+    case Kind::Review:
+        return "reviewing";
+    case Kind::Hint:
+        return "hinting";
+    }
+    return json();
+}
+
 json cellOf(const std::optional<std::pair<int, int>>& cell) {
     return cell ? json{cell->first, cell->second} : json();
 }
@@ -88,6 +107,7 @@ json gameJson(const GameView& view) {
         {"busy", core.busy()},
         {"thinking", core.thinking()},
         {"starting", core.starting()},
+        {"work", workName(core.work())},
         {"names", {game.names[0], game.names[1]}},
         {"moves", moves},
         {"evaluations", evaluations},

@@ -126,6 +126,8 @@ TEST(GameCore, AMoveFromAnEarlierPositionTakesTheEnginesBackFirst) {
     EXPECT_FALSE(core.move(3, 3, 2));
     // Nothing is placed until the engines hold the earlier position.
     EXPECT_EQ(core.movesPlayed(), 4u);
+    EXPECT_EQ(core.work(), Kind::TakeBack);
+    EXPECT_EQ(core.thinking(), -1);
     EXPECT_EQ(core.move(4, 4)->reason, Refused::Busy);
     tookBack(core);
     EXPECT_EQ(core.movesPlayed(), 3u);

@@ -381,6 +381,22 @@ class WebBoard(unittest.TestCase):
         self.assertIn('K12 was played: a blunder', self.text('#suggestion'))
         self.screenshot('web-review.png')
 
+        # The download carries the review; loaded again, its comments show.
+        self.driver.find_element(By.ID, 'download').click()
+        self.wait_for(lambda: [f for f in os.listdir(self.scratch) if f.startswith('vorlane-')],
+                      'the download')
+        name = [f for f in os.listdir(self.scratch) if f.startswith('vorlane-')][0]
+        with open(os.path.join(self.scratch, name)) as sgf:
+            text = sgf.read()
+        self.assertIn('W[km]BM[2]C[', text)
+        self.assertIn('Reviewed by', text)
+        self.assertIn('PB[Ann]', text)
+        self.driver.find_element(By.ID, 'load').send_keys(os.path.join(self.scratch, name))
+        self.wait_for(lambda: 'Loaded a game' in self.text('#note'), 'the annotated game')
+        self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]').click()
+        self.assertIn('Blunder', self.text('#suggestion'))
+        self.assertIn('Ann', self.text('#players'))
+
         # A longer review, cancelled: the game stays as it was.
         self.choose('#time', '10000')
         self.wait_for(lambda: self.driver.find_element(By.ID, 'time').get_attribute('value') == '10000',
@@ -395,6 +411,33 @@ class WebBoard(unittest.TestCase):
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#moves li[data-mark]'), [])
         self.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.END)
         self.assertEqual(self.stones(), 9)
+
+    def test_hint_marks_a_free_point_for_the_position_on_view(self):
+        self.choose('#time', '1000')
+        self.wait_for(lambda: self.driver.find_element(By.ID, 'time').get_attribute('value') == '1000',
+                      'the time')
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2 and 'Your move' in self.status(), "the engine's reply")
+        # The position before the engine's reply: white to move there.
+        self.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.ARROW_LEFT)
+        asked = time.monotonic()
+        self.driver.find_element(By.ID, 'hint').click()
+        self.wait_for(lambda: self.driver.find_elements(By.CSS_SELECTOR, '#board [data-hint]'),
+                      'the hint', seconds=20)
+        took = time.monotonic() - asked
+        x, y = map(int, self.driver.find_element(By.CSS_SELECTOR, '#board [data-hint]')
+                   .get_attribute('data-hint').split(','))
+        self.assertTrue(0 <= x < 20 and 0 <= y < 20)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, f'#board [data-at="{x},{y}"]'), [])
+        self.assertRegex(self.text('#suggestion'), r'^Hint: [A-T]\d+ \(')
+        self.assertEqual(self.stones(), 1)
+        print(f'hint at 1 s: shown {took:.2f} s after the click', file=sys.stderr)
+        self.screenshot('web-hint.png')
+        # On the last position the hint is not shown; the game plays on.
+        self.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.END)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#board [data-hint]'), [])
+        self.click_cell(*self.free_cell())
+        self.wait_for(lambda: self.stones() == 4, "the engine's next reply")
 
     def test_engine_thinking_blocks_clicks(self):
         self.choose('#time', '3000')

@@ -22,6 +22,7 @@ async function call(method, path, body, raw) {
   if (!response.ok) {
     const error = new Error((data && data.error) || `the server answered ${response.status}`);
     error.status = response.status;
+    error.retryAfter = Number(response.headers.get('Retry-After')) || 0;
     throw error;
   }
   return data ?? text;

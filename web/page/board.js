@@ -105,8 +105,9 @@ export class Board {
 
   // moves: [[x, y], ...] as shown, black first; win: the winning cells;
   // nextColor: the colour a click would place, or null when clicks do nothing;
-  // suggestion: [x, y], the engine's move for this position, drawn as a ghost.
-  draw(moves, { win = [], numbers = false, nextColor = null, suggestion = null } = {}) {
+  // suggestion: [x, y], the review's move for this position, drawn as a
+  // ghost; hint: [x, y], the engine's move asked for with Hint, ringed.
+  draw(moves, { win = [], numbers = false, nextColor = null, suggestion = null, hint = null } = {}) {
     this.stones.replaceChildren();
     const shown = moves.length;
     this.taken = new Set(moves.map(([x, y]) => key(x, y)));
@@ -130,18 +131,25 @@ export class Board {
       if (numbers)
         this.stones.append(element('text', { x: at(x), y: at(y) + 4, class: `number ${color}` }, String(i + 1)));
     });
-    if (suggestion) {
-      const [x, y] = suggestion;
-      const color = moves.length % 2 === 0 ? 'black' : 'white';
-      this.stones.append(element('circle', {
-        cx: at(x), cy: at(y), r: STEP * 0.45, class: `suggestion ${color}`, 'data-suggestion': key(x, y),
-      }));
-    }
     if (moves.length > 0) {
       const [x, y] = moves[moves.length - 1];
       const color = moves.length % 2 === 1 ? 'black' : 'white';
       if (!numbers) this.stones.append(element('circle', { cx: at(x), cy: at(y), r: 5, class: `last ${color}` }));
       else this.stones.lastChild.classList.add('last-number');
+    }
+    // After the stones and the last move's mark, so that neither is taken for them.
+    const color = moves.length % 2 === 0 ? 'black' : 'white';
+    if (suggestion) {
+      const [x, y] = suggestion;
+      this.stones.append(element('circle', {
+        cx: at(x), cy: at(y), r: STEP * 0.45, class: `suggestion ${color}`, 'data-suggestion': key(x, y),
+      }));
+    }
+    if (hint) {
+      const [x, y] = hint;
+      this.stones.append(element('circle', {
+        cx: at(x), cy: at(y), r: STEP * 0.42, class: `hint ${color}`, 'data-hint': key(x, y),
+      }));
     }
     this.moveCursor(0, 0);
   }

@@ -27,14 +27,33 @@ export function refusal(state, ply) {
 // The colour a stone placed now would have, or null.
 export const nextColour = (state, ply) => (mayPlay(state, ply) ? COLOURS[ply % 2] : null);
 
-// Which buttons work now: true for enabled.
-export function buttons(state) {
+const forfeited = (state) => /F$/.test(state.result || '');
+const enginesRun = (state) => state.mode === 'engines' && !state.paused && !state.over;
+
+// Which buttons work now, for the position after `ply` moves (the last by
+// default): true for enabled.
+export function buttons(state, ply = state.moves.length) {
+  const reasons = buttonReasons(state, ply);
+  return Object.fromEntries(Object.entries(reasons).map(([name, why]) => [name, why === '']));
+}
+
+// Why each button does not work now, '' for one that does: the page shows
+// it on hover.
+export function buttonReasons(state, ply = state.moves.length) {
   const moves = state.moves.length;
+  const busy = reviewing(state) ? 'The game is being reviewed.' : state.busy ? 'The engine is busy.' : '';
+  const first = (...checks) => checks.find((why) => why) || '';
   return {
-    undo: !state.busy && state.mode !== 'engines' && moves > 0,
-    swap: !state.busy && state.mode === 'human' && !state.over,
-    pause: state.mode === 'engines' && !state.over,
-    review: !state.busy && moves > 0 && !(state.mode === 'engines' && !state.paused && !state.over),
+    undo: first(busy, state.mode === 'engines' && 'The engines play this game.',
+      moves === 0 && 'There is no move to take back.'),
+    swap: first(busy, state.mode !== 'human' && 'Swap is for games against the engine.',
+      state.over && 'The game is over: start a new one.'),
+    pause: first(state.mode !== 'engines' && 'Only engine games pause.', state.over && 'The game is over.'),
+    review: first(enginesRun(state) && 'Pause the engines first.', busy,
+      moves === 0 && 'There is no move to review.'),
+    hint: first(enginesRun(state) && 'Pause the engines first.', busy,
+      forfeited(state) && state.mode !== 'free' && 'The engine failed: start a new game.',
+      state.over && ply === moves && 'The game is over here.'),
   };
 }
 

@@ -7,7 +7,7 @@ import * as api from './api.js';
 import { Board } from './board.js';
 import { drawGraph } from './graph.js';
 import { cellName, COLOURS, moveDescription, moveLabel } from './moves.js';
-import { BUSY_NOTE, REVIEW_NOTE, buttons, nextColour, refusal, reviewing } from './controls.js';
+import { BUSY_NOTE, REVIEW_NOTE, buttonReasons, nextColour, refusal, reviewing } from './controls.js';
 import { statusText } from './status.js';
 import { keyAction, placeOf } from './keys.js';
 import {
@@ -18,6 +18,13 @@ import { sgfOf } from './sgf.js';
 
 const $ = (id) => document.getElementById(id);
 const POLL_MS = 10000;
+const BUTTONS = {
+  undo: { id: 'undo', title: 'Take back to your own last stone' },
+  swap: { id: 'swap', title: 'The engine takes over your side' },
+  pause: { id: 'pause', title: 'Stop the engines after the move they are making' },
+  review: { id: 'review-start', title: 'The engine looks at every position of the game' },
+  hint: { id: 'hint', title: "The engine's move for the position on view, at the time per move" },
+};
 const MARK_SIGN = { mistake: '?', blunder: '??', 'missed win': '??' };
 
 let id = null;
@@ -94,6 +101,20 @@ function suggestionText(ply) {
     else text += ` ${played} was played.`;
   }
   return text;
+}
+
+// The hint for the position after `ply` moves, once found, or null.
+function hintAt(ply) {
+  const h = state.hint;
+  return h && !h.running && h.at === ply ? h : null;
+}
+
+function hintText(ply) {
+  const h = hintAt(ply);
+  if (!h) return '';
+  if (!h.best) return `No hint: the engine ${h.failure}.`;
+  const score = h.score === null ? 'no score' : `${scoreText(h.score)}, depth ${h.depth}`;
+  return `Hint: ${cellName(...h.best)} (${score}).`;
 }
 
 function renderReview() {
@@ -200,8 +221,10 @@ function render() {
     numbers: $('numbers').checked,
     nextColor: nextColour(state, ply),
     suggestion: suggested && suggested.best,
+    hint: hintAt(ply) && hintAt(ply).best,
   });
-  $('suggestion').textContent = suggestionText(ply);
+  const comment = state.notes && ply > 0 && !review() ? state.notes[ply - 1] : '';
+  $('suggestion').textContent = [hintText(ply), suggestionText(ply) || comment].filter(Boolean).join(' ');
   const status = $('status');
   status.textContent = statusText(state, ply);
   status.className = reviewing(state) || state.busy ? 'thinking' : state.over ? 'over' : '';
@@ -220,12 +243,14 @@ function render() {
   renderBar(scores, ply);
   renderReview();
 
-  const enabled = buttons(state);
-  $('undo').disabled = !enabled.undo;
-  $('swap').disabled = !enabled.swap;
-  $('pause').disabled = !enabled.pause;
-  $('review-start').disabled = !enabled.review;
-  $('pause').textContent = state.paused ? 'Resume' : 'Pause';
+  // A button that cannot act says why on hover.
+  const reasons = buttonReasons(state, ply);
+  for (const [name, button] of Object.entries(BUTTONS)) {
+    const why = reasons[name];
+    $(button.id).disabled = why !== '';
+    $(button.id).title = why || button.title;
+  }
+  $('pause').textContent = state.paused ? (state.thinking >= 0 ? 'Pausing…' : 'Resume') : 'Pause';
   showSetup(state);
   $('note').textContent = state.note;
 }
@@ -296,7 +321,7 @@ async function settled(gameId, next) {
 async function rebuild(saved) {
   $('status').textContent = 'Opening the game again…';
   try {
-    const opened = await api.openGame(saved.setup);
+    const opened = await openWhenFree(saved.setup);
     const gameId = opened.id;
     const { moves } = saved;
     const owed = saved.setup.mode === 'human' && moves.length % 2 !== saved.setup.human;
@@ -312,6 +337,21 @@ async function rebuild(saved) {
     attach(gameId, next);
   } catch (error) {
     $('status').textContent = `The game could not be opened again: ${error.message}. Press New game.`;
+  }
+}
+
+// A new game on the server; when all its games are in use, tries again
+// when the server says, and says so meanwhile.
+async function openWhenFree(setup) {
+  for (;;) {
+    try {
+      return await api.openGame(setup);
+    } catch (error) {
+      if (error.status !== 503) throw error;
+      const seconds = error.retryAfter || 10;
+      $('status').textContent = `${error.message}. Trying again in ${seconds} s…`;
+      await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    }
   }
 }
 
@@ -360,7 +400,7 @@ async function newGame() {
         id = null; // the server lost it: a game of its own then
       }
     }
-    const opened = await api.openGame(chosenSetup());
+    const opened = await openWhenFree(chosenSetup());
     attach(opened.id, opened);
   } catch (error) {
     $('status').textContent = error.message;
@@ -368,12 +408,15 @@ async function newGame() {
   }
 }
 
+// Sends a request of the person; false when it was refused (and said so).
 async function action(name, body) {
   try {
     say('');
     show(await api.act(id, name, body));
+    return true;
   } catch (error) {
     say(error.message);
+    return false;
   }
 }
 
@@ -448,12 +491,19 @@ function onKey(event) {
 $('new').addEventListener('click', newGame);
 $('mode').addEventListener('change', newGame);
 $('rule').addEventListener('change', newGame);
-$('time').addEventListener('change', () => action('time', { thinkingMs: Number($('time').value) }));
+$('time').addEventListener('change', async () => {
+  const ms = Number($('time').value);
+  if (!(await action('time', { thinkingMs: ms }))) return;
+  // A search under way keeps the time it started with.
+  const when = state && state.thinking >= 0 ? 'from its next move on' : 'from now on';
+  say(`The engine thinks ${ms >= 1000 ? `${ms / 1000} s` : `${ms} ms`} a move ${when}.`);
+});
 $('undo').addEventListener('click', () => { view = null; action('undo'); });
 $('swap').addEventListener('click', () => action('swap'));
 $('pause').addEventListener('click', () => action('pause', { paused: !state.paused }));
 $('numbers').addEventListener('change', () => state && render());
 $('review-start').addEventListener('click', () => action('review'));
+$('hint').addEventListener('click', () => action('hint', { at: shownPly() }));
 $('review-cancel').addEventListener('click', () => action('review/cancel'));
 $('first').addEventListener('click', () => setView(0));
 $('back').addEventListener('click', () => setView(shownPly() - 1));

@@ -17,9 +17,12 @@ export function statusText(state, ply) {
   if (reviewing(state)) return `${past}Reviewing the game with the engine…`;
   if (state.over) return `${past}${resultWords(state.result)} ${state.ending}`;
   if (state.busy && state.starting) return `${past}Starting the engine…`;
+  if (state.work === 'takingBack') return `${past}The engine takes the moves back…`;
+  if (state.work === 'hinting') return `${past}The engine weighs the position for a hint…`;
   if (state.busy) {
     const p = state.thinking >= 0 ? state.thinking : moves % 2;
-    return `${past}${state.names[p]} (${COLOURS[p]}) is thinking…`;
+    const pausing = state.mode === 'engines' && state.paused ? ' Pausing after its move.' : '';
+    return `${past}${state.names[p]} (${COLOURS[p]}) is thinking…${pausing}`;
   }
   const toMove = COLOURS[moves % 2];
   if (state.mode === 'engines') return `${past}${state.paused ? 'Paused' : 'Watching'}: ${toMove} to move.`;

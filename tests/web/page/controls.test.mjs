@@ -3,7 +3,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 const dir = process.env.VORLANE_PAGE_DIR;
-const { mayPlay, refusal, buttons, tap, BUSY_NOTE, REVIEW_NOTE } = await import(`${dir}/controls.js`);
+const { mayPlay, refusal, buttons, buttonReasons, tap, BUSY_NOTE, REVIEW_NOTE } = await import(
+  `${dir}/controls.js`);
 const { keyAction } = await import(`${dir}/keys.js`);
 
 const game = (extra = {}) => ({
@@ -33,15 +34,32 @@ test('a stone may go only where the person is to move', () => {
 
 test('buttons work only when their action can be taken', () => {
   const cases = [
-    [game(), { undo: true, swap: true, pause: false, review: true }],
-    [game({ moves: [] }), { undo: false, swap: true, pause: false, review: false }],
-    [game({ busy: true }), { undo: false, swap: false, pause: false, review: false }],
-    [game({ over: true }), { undo: true, swap: false, pause: false, review: true }],
-    [game({ mode: 'engines' }), { undo: false, swap: false, pause: true, review: false }],
-    [game({ mode: 'engines', paused: true }), { undo: false, swap: false, pause: true, review: true }],
-    [game({ mode: 'free' }), { undo: true, swap: false, pause: false, review: true }],
+    [game(), { undo: true, swap: true, pause: false, review: true, hint: true }],
+    [game({ moves: [] }), { undo: false, swap: true, pause: false, review: false, hint: true }],
+    [game({ busy: true }), { undo: false, swap: false, pause: false, review: false, hint: false }],
+    [game({ over: true }), { undo: true, swap: false, pause: false, review: true, hint: false }],
+    [game({ mode: 'engines' }), { undo: false, swap: false, pause: true, review: false, hint: false }],
+    [game({ mode: 'engines', paused: true }),
+      { undo: false, swap: false, pause: true, review: true, hint: true }],
+    [game({ mode: 'free' }), { undo: true, swap: false, pause: false, review: true, hint: true }],
+    [game({ over: true, result: 'B+F' }), { undo: true, swap: false, pause: false, review: true, hint: false }],
   ];
   for (const [state, enabled] of cases) assert.deepEqual(buttons(state), enabled, JSON.stringify(state));
+  // A finished game still takes a hint about an earlier position.
+  assert.equal(buttons(game({ over: true }), 1).hint, true);
+});
+
+test('a button that cannot act says why', () => {
+  const cases = [
+    [game({ busy: true }), 'undo', 'The engine is busy.'],
+    [game({ review: { running: true } }), 'hint', 'The game is being reviewed.'],
+    [game({ mode: 'engines' }), 'review', 'Pause the engines first.'],
+    [game({ mode: 'free' }), 'swap', 'Swap is for games against the engine.'],
+    [game({ moves: [] }), 'undo', 'There is no move to take back.'],
+    [game(), 'undo', ''],
+  ];
+  for (const [state, name, why] of cases)
+    assert.equal(buttonReasons(state)[name], why, JSON.stringify([state, name]));
 });
 
 test('arrows step through the moves everywhere but on the board and in text', () => {

@@ -36,6 +36,11 @@ test('the status line says whose move it is on the position on view', () => {
     [game([[9, 9]], { mode: 'engines', paused: true }), 1, 'Paused: white to move.'],
     [game([[9, 9]], { over: true, result: 'W+', ending: 'Five in a row.' }), 1, 'White wins. Five in a row.'],
     [game([[9, 9]], { review: { running: true } }), 0, 'Move 0 of 1 on view. Reviewing the game with the engine…'],
+    // Undo while the engine holds the moves: no one is thinking.
+    [game([[9, 9], [1, 1]], { busy: true, work: 'takingBack' }), 2, 'The engine takes the moves back…'],
+    [game([[9, 9]], { busy: true, work: 'hinting' }), 1, 'The engine weighs the position for a hint…'],
+    [game([[9, 9]], { mode: 'engines', paused: true, busy: true, work: 'thinking', thinking: 1 }), 1,
+      'Vorlane (white) is thinking… Pausing after its move.'],
   ];
   for (const [state, ply, text] of cases) assert.equal(statusText(state, ply), text);
 });
