@@ -11,6 +11,7 @@ that no engine process is left afterwards. Reloads a game in progress, keys
 through the page, and lays it out on a laptop's and a phone's screen.
 Saves screenshots into ARTIFACT_DIR.
 """
+import json
 import os
 import re
 import shutil
@@ -20,6 +21,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -420,6 +422,10 @@ class WebBoard(unittest.TestCase):
         self.wait_for(lambda: self.stones() == 2 and 'Your move' in self.status(), "the engine's reply")
         # The position before the engine's reply: white to move there.
         self.driver.find_element(By.TAG_NAME, 'body').send_keys(Keys.ARROW_LEFT)
+        # The panels speak of the position on view, not of the engine's last move.
+        self.assertEqual(self.text('#note'), '')
+        self.assertEqual(self.text('#engine-score'), '1. J9: no engine score')
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#depths li'), [])
         asked = time.monotonic()
         self.driver.find_element(By.ID, 'hint').click()
         self.wait_for(lambda: self.driver.find_elements(By.CSS_SELECTOR, '#board [data-hint]'),
@@ -465,6 +471,31 @@ class FailingEngine(unittest.TestCase):
             WebDriverWait(driver, 30).until(
                 lambda d: 'failed' in d.find_element(By.ID, 'status').text)
             self.assertIn('Black wins', driver.find_element(By.ID, 'status').text)
+        finally:
+            driver.quit()
+            self.assertEqual(server.stop(), (0, []))
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+class FullServer(unittest.TestCase):
+    def test_a_full_server_is_asked_again_when_it_says(self):
+        scratch = tempfile.mkdtemp(prefix='vorlane-web-test-')
+        server = Server('--engine', f'{FAKE} -', '--max-games', '1')
+        driver = browser(scratch)
+        try:
+            opened = urllib.request.urlopen(urllib.request.Request(
+                server.url + 'api/games', data=b'{"mode": "free"}', method='POST',
+                headers={'Content-Type': 'application/json'}))
+            other = json.load(opened)['id']
+            driver.get(server.url)
+            status = lambda: driver.find_element(By.ID, 'status').text
+            WebDriverWait(driver, 10).until(lambda d: 'Trying again in 10 s' in status())
+            for button in ('undo', 'swap', 'hint', 'review-start', 'download'):
+                self.assertFalse(driver.find_element(By.ID, button).is_enabled(), button)
+            urllib.request.urlopen(urllib.request.Request(
+                server.url + f'api/games/{other}/leave', data=b'', method='POST'))
+            WebDriverWait(driver, 20).until(lambda d: 'Your move' in status())
+            self.assertTrue(driver.find_element(By.ID, 'undo').get_attribute('title'))
         finally:
             driver.quit()
             self.assertEqual(server.stop(), (0, []))

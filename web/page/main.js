@@ -145,10 +145,20 @@ function moveScores() {
   return state.evaluations.map((e, i) => moveScore(e, searches.get(i)));
 }
 
-function renderEngine() {
+// The engine panel speaks of the position on view: the search of the move
+// played there, or, for another move, its score on record.
+function renderEngine(ply) {
   const { side, index } = searchOf(state);
+  const searchOnView = ply === moveCount() || index === ply - 1;
+  $('thinking').textContent = state.busy && state.thinking >= 0 && searchOnView ? 'thinking…' : '';
+  if (!searchOnView) {
+    const e = ply > 0 ? moveScores()[ply - 1] : null;
+    const label = ply > 0 ? `${moveLabel(ply, state.moves[ply - 1])}: ` : '';
+    $('engine-score').textContent = ply === 0 ? '' : `${label}${e ? `${scoreText(e.score)} (depth ${e.depth})` : 'no engine score'}`;
+    $('depths').replaceChildren();
+    return;
+  }
   const live = smoothedScore(depthsForBlack(state.depths, side));
-  $('thinking').textContent = state.busy && state.thinking >= 0 ? 'thinking…' : '';
   $('engine-score').textContent = live
     ? `${index < moveCount() ? moveLabel(index + 1, state.moves[index]) : `Move ${index + 1}`}: ` +
       `${scoreText(live.score)} (depth ${live.depth}, with the depth before it)`
@@ -235,7 +245,7 @@ function render() {
     line.textContent = state.names[p];
     return line;
   }));
-  renderEngine();
+  renderEngine(ply);
   renderMoves(ply);
   const scores = moveScores();
   const marks = review() ? review().moves.map((m) => m.mark) : [];
@@ -250,9 +260,11 @@ function render() {
     $(button.id).disabled = why !== '';
     $(button.id).title = why || button.title;
   }
+  $('download').disabled = false;
   $('pause').textContent = state.paused ? (state.thinking >= 0 ? 'Pausing…' : 'Resume') : 'Pause';
   showSetup(state);
-  $('note').textContent = state.note;
+  // What happened last belongs to the last position.
+  $('note').textContent = ply === moveCount() ? state.note : '';
 }
 
 function showSetup(setup) {
