@@ -224,15 +224,14 @@ void GameCore::reportReview(const TaskOutcome& outcome) {
 }
 
 void GameCore::reportHint(const TaskOutcome& outcome) {
-    hint_->running           = false;
-    hint_->best              = outcome.move;
-    hint_->evaluation        = searchEvaluation_;
-    hint_->failure           = outcome.failure;
-    const bool free          = setup_.mode == Mode::Free;
-    const std::string engine = free ? "the engine" : game_.names[playerOf(runningSlot_)];
-    note_                    = outcome.move ? (free ? "The engine" : engine) + " would play " +
-                               cellName(outcome.move->first, outcome.move->second) + "."
-                                            : "No hint: " + engine + " " + outcome.failure + ".";
+    hint_->running    = false;
+    hint_->best       = outcome.move;
+    hint_->evaluation = searchEvaluation_;
+    hint_->failure    = outcome.failure;
+    // The hint itself is shown with its position; only a failure is news.
+    const std::string engine =
+        setup_.mode == Mode::Free ? "the engine" : game_.names[playerOf(runningSlot_)];
+    note_ = outcome.move ? "" : "No hint: " + engine + " " + outcome.failure + ".";
 }
 
 Game GameCore::positionAfter(size_t moves) const {

@@ -371,7 +371,7 @@ TEST(GameCore, AHintWeighsThePositionAskedAboutUntilTheGameChanges) {
     EXPECT_EQ(core.hintResult()->best, std::make_pair(9, 9));
     ASSERT_TRUE(core.hintResult()->evaluation);
     EXPECT_EQ(core.hintResult()->evaluation->score, 50); // black to move there
-    EXPECT_EQ(core.note(), "Fake 1 would play J9.");
+    EXPECT_EQ(core.note(), "");
     EXPECT_EQ(core.movesPlayed(), 4u);
     EXPECT_FALSE(core.busy());
     EXPECT_FALSE(core.move(0, 0));

@@ -30,6 +30,7 @@ const MARK_SIGN = { mistake: '?', blunder: '??', 'missed win': '??' };
 let id = null;
 let state = null;
 let view = null; // the number of moves on view; null follows the game
+let staleNote = null; // the note the person stepped away from
 // The finished depths the page saw of each search, by the index of the move
 // it chose, from black's side: a move's score is smoothed with them.
 const searches = new Map();
@@ -130,6 +131,8 @@ function renderReview() {
 
 function setView(ply) {
   if (!state) return;
+  // Stepping through the moves leaves the last event's note behind.
+  if (ply !== shownPly()) staleNote = state.note;
   view = ply >= moveCount() ? null : Math.max(0, ply);
   render();
 }
@@ -263,8 +266,10 @@ function render() {
   $('download').disabled = false;
   $('pause').textContent = state.paused ? (state.thinking >= 0 ? 'Pausing…' : 'Resume') : 'Pause';
   showSetup(state);
-  // What happened last belongs to the last position.
-  $('note').textContent = ply === moveCount() ? state.note : '';
+  // A note on what happened last shows until the person steps away from it;
+  // a new one shows again.
+  if (state.note !== staleNote) staleNote = null;
+  $('note').textContent = staleNote === null ? state.note : '';
 }
 
 function showSetup(setup) {
