@@ -137,9 +137,14 @@ void GameCore::engineSaid(long id, std::string_view message) {
     const int player = runningPlayer_;
     SearchLine line{depthText(message, game_.names[player]), parseDepthLine(message)};
     // A search with no move to weigh gives no view of the game.
-    if (line.depth && readScore(line.depth->score).outcome != Outcome::NoScore)
-        searchEvaluation_ =
-            Evaluation{line.depth->depth, player == 0 ? line.depth->score : -line.depth->score};
+    if (line.depth && readScore(line.depth->score).outcome != Outcome::NoScore) {
+        const int score = player == 0 ? line.depth->score : -line.depth->score;
+        std::optional<int> before;
+        if (searchEvaluation_)
+            before = searchEvaluation_->depth < line.depth->depth ? searchEvaluation_->score
+                                                                  : searchEvaluation_->before;
+        searchEvaluation_ = Evaluation{line.depth->depth, score, before};
+    }
     searchLines_.push_back(std::move(line));
     if (searchLines_.size() > MaxSearchLines) searchLines_.erase(searchLines_.begin());
 }

@@ -97,9 +97,12 @@ struct SearchLine {
     std::optional<DepthLine> depth; // when the message was a depth line
 };
 
-// The score of an engine's move: its last finished depth, from black's side.
+// The score of an engine's move: its last finished depth, from black's
+// side, and the depth's before it, which leans the other way (odd and even
+// depths), so that a reader can take the mean of the two.
 struct Evaluation {
     int depth, score;
+    std::optional<int> before;
 };
 
 // The engine's view of a position the person asked about.

@@ -66,6 +66,9 @@ json hintJson(const manager::GameCore& core) {
             {"running", hint->running},
             {"best", cellOf(hint->best)},
             {"score", hint->evaluation ? json(hint->evaluation->score) : json()},
+            {"before", hint->evaluation && hint->evaluation->before
+                           ? json(*hint->evaluation->before)
+                           : json()},
             {"depth", hint->evaluation ? json(hint->evaluation->depth) : json()},
             {"failure", hint->failure}};
 }
@@ -78,7 +81,10 @@ json gameJson(const GameView& view) {
     json moves = json::array(), evaluations = json::array(), depths = json::array();
     for (const manager::Stone& s : game.referee.moves()) moves.push_back({s.x, s.y});
     for (const auto& e : core.evaluations())
-        evaluations.push_back(e ? json{{"depth", e->depth}, {"score", e->score}} : json());
+        evaluations.push_back(e ? json{{"depth", e->depth},
+                                       {"score", e->score},
+                                       {"before", e->before ? json(*e->before) : json()}}
+                                : json());
     for (const manager::SearchLine& line : core.searchLines()) {
         json entry = {{"text", line.text}};
         if (line.depth) {

@@ -330,6 +330,18 @@ TEST(GameCore, SearchLinesGiveTheMoveItsScoreFromBlacksSide) {
     // White's +120 is black's -120.
     EXPECT_EQ(core.evaluations()[1]->score, -120);
     EXPECT_EQ(core.evaluations()[1]->depth, 5);
+    EXPECT_FALSE(core.evaluations()[1]->before) << "depth 5 was the first";
+
+    // The depth before the last is kept for the mean of the two.
+    EXPECT_FALSE(core.move(12, 12));
+    const long next = expectTask(core, Kind::Move);
+    for (const char* line : {"pv level 7, best 300, time 30", "pv level 8, best -100, time 60"})
+        core.engineSaid(next, line);
+    moved.move = {13, 13};
+    EXPECT_TRUE(core.report(next, moved));
+    ASSERT_TRUE(core.evaluations()[3]);
+    EXPECT_EQ(core.evaluations()[3]->score, 100);
+    EXPECT_EQ(core.evaluations()[3]->before, -300);
 }
 
 TEST(GameCore, AFreeBoardTakesMovesAndUndoWithoutEngines) {

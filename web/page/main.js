@@ -114,7 +114,8 @@ function hintText(ply) {
   const h = hintAt(ply);
   if (!h) return '';
   if (!h.best) return `No hint: the engine ${h.failure}.`;
-  const score = h.score === null ? 'no score' : `${scoreText(h.score)}, depth ${h.depth}`;
+  const seen = h.score === null ? null : moveScore({ depth: h.depth, score: h.score, before: h.before });
+  const score = seen ? `${scoreText(seen.score)}, depth ${seen.depth}` : 'no score';
   return `Hint: ${cellName(...h.best)} (${score}).`;
 }
 

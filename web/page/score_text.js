@@ -57,12 +57,15 @@ export function smoothedScore(depths) {
   return { depth, score: Math.round((score + before) / 2) };
 }
 
-// The score of a move: the server's (its search's last depth) smoothed with
-// the depth before it when the page saw that search's depths.
+// The score of a move: its search's last depth smoothed with the depth
+// before it, from the depths the page saw or else the two the server kept.
 export function moveScore(evaluation, depths) {
   if (!evaluation) return null;
   const smoothed = depths && smoothedScore(depths);
-  return smoothed && smoothed.depth === evaluation.depth ? smoothed : evaluation;
+  if (smoothed && smoothed.depth === evaluation.depth) return smoothed;
+  const { depth, score, before } = evaluation;
+  if (!Number.isInteger(before)) return { depth, score };
+  return smoothedScore([{ depth: depth - 1, score: before }, { depth, score }]);
 }
 
 // The line of one finished depth, from black's side.

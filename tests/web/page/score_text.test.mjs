@@ -60,6 +60,17 @@ test("a move's score is smoothed only with its own search's depths", () => {
   assert.equal(moveScore(null, depths), null);
 });
 
+test("after a reload a move's score is smoothed with the depth before it the server kept", () => {
+  const cases = [
+    [{ depth: 9, score: -10, before: 50 }, { depth: 9, score: 20 }],
+    [{ depth: 9, score: -10, before: null }, { depth: 9, score: -10 }],
+    // A decided last depth stands alone, as in a search the page watched.
+    [{ depth: 9, score: -163840, before: 50 }, { depth: 9, score: -163840 }],
+  ];
+  for (const [evaluation, expected] of cases)
+    assert.deepEqual(moveScore(evaluation, undefined), expected, JSON.stringify(evaluation));
+});
+
 test('the bar shows the latest score up to the position, or its search', () => {
   const scores = [{ score: 30 }, null, { score: -50 }, null];
   assert.equal(positionScore(scores, 0), null);
