@@ -1,6 +1,7 @@
 #include "manager/review.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "manager/board_view.h"
 #include "manager/depth_line.h"
@@ -61,6 +62,68 @@ std::vector<std::pair<int, int>> matchedScores(const PositionView& before,
     return pairs;
 }
 
+// The side a view sees winning by force, or nothing.
+std::optional<int> winnerOf(const PositionView& view) {
+    if (!view.score) return std::nullopt;
+    const Outcome outcome = readScore(*view.score).outcome;
+    if (outcome == Outcome::Wins) return 0;
+    if (outcome == Outcome::Loses) return 1;
+    return std::nullopt;
+}
+
+// From the first position of the review seen won by force, searches the
+// positions before it again, longer, while the win is still found there;
+// the loser's move into the earliest one lost the game, and the loser's
+// later moves, played in a lost position, lose nothing more.
+void traceBack(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,
+               Review& review) {
+    if (!review.failure.empty() || review.moves.empty()) return;
+    const int first = review.moves.front().number; // the moves before its first position, plus 1
+    std::optional<int> winner;
+    int firstSeen = 0;
+    for (const ReviewedMove& move : review.moves)
+        if ((winner = winnerOf(move.before))) {
+            firstSeen = move.number - 1;
+            break;
+        }
+    if (!winner && review.after && (winner = winnerOf(*review.after)))
+        firstSeen = review.moves.back().number;
+    // A game won from its first position reviewed has nothing before it to look at.
+    if (!winner || firstSeen < first) return;
+    TraceBack trace{*winner, firstSeen, firstSeen, 0, 0, settings.thinkingMs * TraceBackTimeFactor};
+    engine.setThinkingTime(trace.thinkingMs);
+    Referee referee;
+    for (int i = 0; i < firstSeen; ++i)
+        referee.place(game[size_t(i)].x, game[size_t(i)].y, game[size_t(i)].player);
+    while (trace.earliest > first - 1 && trace.searched < int(TraceBackPositions)) {
+        referee.takeBack();
+        const auto view = askEngine(engine, referee);
+        ++trace.searched;
+        if (!view || winnerOf(*view) != winner) break;
+        trace.earliest = int(referee.moves().size());
+    }
+    engine.setThinkingTime(settings.thinkingMs);
+    const int loser = 1 - *winner;
+    for (int number = trace.earliest; number >= 1 && number >= trace.earliest - 1; --number)
+        if (game[size_t(number - 1)].player == loser) {
+            trace.losingMove = number;
+            break;
+        }
+    for (ReviewedMove& move : review.moves) {
+        if (move.played.player != loser || move.number < trace.losingMove ||
+            move.number > firstSeen)
+            continue;
+        // The engine's own choice is never marked, even where it lost.
+        if (move.number == trace.losingMove)
+            move.mark = move.before.best == std::pair(move.played.x, move.played.y)
+                            ? move.mark
+                            : Mark::LosingMove;
+        else if (move.mark == Mark::LosingMove)
+            move.mark = Mark::None;
+    }
+    review.traceBack = trace;
+}
+
 } // namespace
 
 std::optional<int> swingOf(const PositionView& before, const PositionView& after, int player) {
@@ -72,6 +135,16 @@ std::optional<int> swingOf(const PositionView& before, const PositionView& after
     return swing;
 }
 
+std::optional<double> costOf(const PositionView& before, const PositionView& after, int player) {
+    std::optional<double> cost;
+    const int sign = player == 0 ? 1 : -1;
+    for (const auto& [was, is] : matchedScores(before, after)) {
+        const double drop = expectedResult(sign * was) - expectedResult(sign * is);
+        cost              = cost ? std::min(*cost, drop) : drop;
+    }
+    return cost;
+}
+
 Mark markOf(const PositionView& before, const PositionView& after, const Stone& played) {
     if (!before.score || !after.score) return Mark::None;
     if (before.best == std::pair(played.x, played.y)) return Mark::None;
@@ -79,20 +152,24 @@ Mark markOf(const PositionView& before, const PositionView& after, const Stone& 
     const int sign = played.player == 0 ? 1 : -1;
     const int was = sign * *before.score, is = sign * *after.score;
     if (winsByForce(was) && !winsByForce(is)) return Mark::MissedWin;
-    if (winsByForce(-is) && !winsByForce(-was)) return Mark::Blunder;
+    if (winsByForce(-is) && !winsByForce(-was)) return Mark::LosingMove;
     // Scores of decided positions say who wins, not by how much.
     if (isDecided(was) || isDecided(is)) return Mark::None;
     for (const auto& [matchedWas, matchedIs] : matchedScores(before, after))
         if (isDecided(matchedWas) || isDecided(matchedIs)) return Mark::None;
-    const auto swing = swingOf(before, after, played.player);
-    return swing && *swing > MistakeSwing ? Mark::Mistake : Mark::None;
+    const auto cost = costOf(before, after, played.player);
+    if (!cost || *cost < InaccuracyCost) return Mark::None;
+    return *cost >= BlunderCost   ? Mark::Blunder
+           : *cost >= MistakeCost ? Mark::Mistake
+                                  : Mark::Inaccuracy;
 }
 
 Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,
                   MoveRange range, const ReviewProgress& progress) {
     Review review;
-    const size_t last  = range.last == 0 ? game.size() : range.last;
-    const size_t total = last - range.first + 2; // the positions before each move, and after
+    const size_t last = range.last == 0 ? game.size() : range.last;
+    // The positions before each move and after the last, and the look back at its longest.
+    const size_t total = last - range.first + 2 + TraceBackPositions;
     Referee referee;
     for (size_t i = 0; i + 1 < range.first; ++i)
         referee.place(game[i].x, game[i].y, game[i].player);
@@ -117,16 +194,35 @@ Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vec
             ReviewedMove& move = review.moves.back();
             move.mark          = markOf(*before, *view, move.played);
             move.swing         = swingOf(*before, *view, move.played.player);
+            move.cost          = costOf(*before, *view, move.played.player);
         }
         if (number > last) review.after = view;
         if (progress) progress(number - range.first + 1, total);
         if (number > last) break;
         const Stone& played = game[number - 1];
-        review.moves.push_back({int(number), played, *view, Mark::None, std::nullopt});
+        review.moves.push_back(
+            {int(number), played, *view, Mark::None, std::nullopt, std::nullopt});
         referee.place(played.x, played.y, played.player);
         before = view;
     }
+    traceBack(engine, settings, game, review);
+    if (progress) progress(total, total);
     return review;
+}
+
+ReadScore readView(const PositionView& view) {
+    ReadScore read{view.score, {view.depth, view.depth}};
+    if (!view.score || view.byDepth.size() < 2 || isDecided(*view.score)) return read;
+    for (size_t depth = view.byDepth.size() - 1; depth-- > 0;) {
+        const auto& earlier = view.byDepth[depth];
+        if (!earlier) continue;
+        if (isDecided(*earlier)) return read;
+        // Halves rounded up, as the page's Math.round does.
+        read.score  = int(std::floor((*earlier + *view.score) / 2.0 + 0.5));
+        read.depths = {int(depth), view.depth};
+        return read;
+    }
+    return read;
 }
 
 std::string blackScoreInWords(const std::optional<int>& score) {
@@ -141,12 +237,16 @@ std::string blackScoreInWords(const std::optional<int>& score) {
 
 const char* markName(Mark mark) {
     switch (mark) {
+    case Mark::Inaccuracy:
+        return "inaccuracy";
     case Mark::Mistake:
         return "mistake";
     case Mark::Blunder:
         return "blunder";
     case Mark::MissedWin:
         return "missed win";
+    case Mark::LosingMove:
+        return "losing move";
     case Mark::None:
         break;
     }
@@ -161,12 +261,20 @@ std::string moveComment(const ReviewedMove& move, const std::string& engine) {
     if (move.before.best)
         text += ", would play " + cellName(move.before.best->first, move.before.best->second);
     text += '.';
+    const std::string cost =
+        move.cost ? std::to_string(int(std::lround(*move.cost * 100))) + " %" : std::string("?");
     switch (move.mark) {
+    case Mark::Inaccuracy:
     case Mark::Mistake:
-        text += " Mistake: the move gave away " + std::to_string(*move.swing) + ".";
-        break;
     case Mark::Blunder:
-        text += " Blunder: after it the other side wins by force.";
+        text += std::string(" ") +
+                (move.mark == Mark::Inaccuracy ? "Inaccuracy"
+                 : move.mark == Mark::Mistake  ? "Mistake"
+                                               : "Blunder") +
+                ": the move cost its player " + cost + " of its expected result.";
+        break;
+    case Mark::LosingMove:
+        text += " Losing move: after it the other side wins by force.";
         break;
     case Mark::MissedWin:
         text += " Missed win: a forced win was there before this move.";
@@ -179,21 +287,57 @@ std::string moveComment(const ReviewedMove& move, const std::string& engine) {
 
 std::string reviewSummary(const Review& review) {
     std::string text = "Reviewed " + std::to_string(review.moves.size()) + " moves";
-    std::string marks;
+    std::string parts;
     for (int player = 0; player < 2; ++player) {
+        const PlayerSummary summary = summaryOf(review, player);
         std::string own;
-        for (const Mark mark : {Mark::Mistake, Mark::Blunder, Mark::MissedWin}) {
-            int count = 0;
-            for (const auto& move : review.moves)
-                count += move.played.player == player && move.mark == mark;
+        const std::pair<int, const char*> counts[] = {
+            {summary.inaccuracies, "inaccuracy"}, {summary.mistakes, "mistake"},
+            {summary.blunders, "blunder"},        {summary.missedWins, "missed win"},
+            {summary.losingMoves, "losing move"},
+        };
+        for (const auto& [count, name] : counts) {
             if (count == 0) continue;
-            own += (own.empty() ? "" : ", ") + std::to_string(count) + " " + markName(mark);
-            if (count > 1) own += "s";
+            own += (own.empty() ? "" : ", ") + std::to_string(count) + " " +
+                   (count > 1 && name == std::string("inaccuracy")
+                        ? "inaccuracies"
+                        : name + std::string(count > 1 ? "s" : ""));
         }
+        if (summary.accuracy)
+            own = "accuracy " + std::to_string(int(std::lround(*summary.accuracy))) +
+                  (own.empty() ? "" : ", " + own);
         if (!own.empty())
-            marks += std::string(marks.empty() ? "" : "; ") + ColourName[player] + " " + own;
+            parts += std::string(parts.empty() ? "" : "; ") + ColourName[player] + " " + own;
     }
-    return text + ": " + (marks.empty() ? "no move marked." : marks + ".");
+    return text + ": " + (parts.empty() ? "no move marked." : parts + ".");
+}
+
+double moveAccuracy(double cost) {
+    if (cost <= 0) return 100;
+    // The chess sites' curve over the drop in winning chances, in percent.
+    const double accuracy = 103.1668 * std::exp(-0.04354 * cost * 100) - 3.1669;
+    return std::clamp(accuracy, 0.0, 100.0);
+}
+
+PlayerSummary summaryOf(const Review& review, int player) {
+    PlayerSummary summary;
+    double total = 0;
+    int costed   = 0;
+    for (const ReviewedMove& move : review.moves) {
+        if (move.played.player != player) continue;
+        summary.inaccuracies += move.mark == Mark::Inaccuracy;
+        summary.mistakes += move.mark == Mark::Mistake;
+        summary.blunders += move.mark == Mark::Blunder;
+        summary.missedWins += move.mark == Mark::MissedWin;
+        summary.losingMoves += move.mark == Mark::LosingMove;
+        if (!move.cost) continue;
+        // The engine's own choice costs nothing by its own measure.
+        const bool enginesChoice = move.before.best == std::pair(move.played.x, move.played.y);
+        total += moveAccuracy(enginesChoice ? 0 : *move.cost);
+        ++costed;
+    }
+    if (costed > 0) summary.accuracy = total / costed;
+    return summary;
 }
 
 GameRecord annotatedRecord(GameRecord game, const Review& review, int thinkingMs) {
@@ -201,11 +345,14 @@ GameRecord annotatedRecord(GameRecord game, const Review& review, int thinkingMs
     for (const ReviewedMove& move : review.moves) {
         MoveNote& note = game.notes[size_t(move.number - 1)];
         note.comment   = moveComment(move, review.engine);
-        note.bad       = move.mark == Mark::Mistake ? 1 : move.mark == Mark::None ? 0 : 2;
+        note.bad       = move.mark == Mark::Mistake                                 ? 1
+                         : move.mark == Mark::None || move.mark == Mark::Inaccuracy ? 0
+                                                                                    : 2;
     }
     game.comment = "Reviewed by " + review.engine + ", " + std::to_string(thinkingMs) +
                    " ms a position: its view of each position is in the comment of the move "
-                   "played there.";
+                   "played there. " +
+                   reviewSummary(review);
     return game;
 }
 

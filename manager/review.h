@@ -19,14 +19,21 @@
 
 namespace vorlane::manager {
 
-// How much of its player's score (from that player's side, in the engine's
-// units) a move may give away before it is marked a mistake: about one
-// winning-threat cell (384), the worth of a tempo in a fight. What a move
-// gives away is read from equally deep searches (swingOf), which is what
-// lets the mark be this fine: the engine's own moves in five games, 101 of
-// them at 1000 ms a position, gave away at most 71 by that reading, where
-// the last finished depths alone differed by up to 978.
-inline constexpr int MistakeSwing = 400;
+// What a move may cost its player, as a drop of its expected result
+// (manager/score.h, from 0 to 1), before it is marked. The engine's own
+// moves in its games set the floor: a cost it gives itself is the noise of
+// the reading, not an error (tools/fit_expected_result.py prints their
+// spread).
+inline constexpr double InaccuracyCost = 0.06;
+inline constexpr double MistakeCost    = 0.12;
+inline constexpr double BlunderCost    = 0.24;
+
+// How far back a review looks, and how much longer it searches each
+// position there, once it finds the first position of the game that one
+// side wins by force: the losing move can lie beyond what a search of the
+// later positions saw.
+inline constexpr size_t TraceBackPositions = 8;
+inline constexpr int TraceBackTimeFactor   = 4;
 
 // The engine's view of one position.
 struct PositionView {
@@ -43,9 +50,12 @@ struct PositionView {
 
 enum class Mark {
     None,
-    Mistake,   // gave away more than MistakeSwing
-    Blunder,   // after it the engine sees a forced win for the other side
-    MissedWin, // before it the engine saw a forced win, after it none
+    Inaccuracy, // cost InaccuracyCost or more
+    Mistake,    // cost MistakeCost or more
+    Blunder,    // cost BlunderCost or more
+    MissedWin,  // before it the engine saw a forced win for its player, after it none
+    LosingMove, // it let the other side win by force: the engine sees that win after
+                // it, or in an earlier position when it looks back with more time
 };
 
 struct ReviewedMove {
@@ -55,6 +65,8 @@ struct ReviewedMove {
     Mark mark = Mark::None;
     // What the move cost its player (swingOf).
     std::optional<int> swing;
+    // The same as a drop of its player's expected result (costOf).
+    std::optional<double> cost;
 };
 
 // What a move by player (0 black) cost that player, from its side. The
@@ -67,18 +79,45 @@ struct ReviewedMove {
 // count. Nothing when the searches lack those depths.
 std::optional<int> swingOf(const PositionView& before, const PositionView& after, int player);
 
+// What a move by player cost that player as a drop of its expected result,
+// read from the same pairs of depths as swingOf; nothing as it.
+std::optional<double> costOf(const PositionView& before, const PositionView& after, int player);
+
 // The mark of a move between the views of the positions before and after
-// it: the forced wins by their last finished depths, a mistake by its
-// swing. A move the engine would have played itself is never marked: it
+// it: the forced wins by their last finished depths, the grades by its
+// cost. A move the engine would have played itself is never marked: it
 // cannot be a mistake by the engine's own measure.
 Mark markOf(const PositionView& before, const PositionView& after, const Stone& played);
+
+// The look back from the first position the engine saw won by force.
+struct TraceBack {
+    int winner;     // 0 black, 1 white
+    int firstSeen;  // the moves before that position
+    int earliest;   // the moves before the earliest position found won by force
+    int losingMove; // the number of the loser's move into it, 0 when none was found
+    int searched;   // positions searched again
+    int thinkingMs; // a position
+};
+
+// A player's moves in the review: how many of each grade, and an accuracy
+// from 0 to 100 (100: no move cost anything), as the chess sites give it.
+struct PlayerSummary {
+    int inaccuracies = 0, mistakes = 0, blunders = 0, missedWins = 0, losingMoves = 0;
+    std::optional<double> accuracy; // nothing when no move of theirs had a cost
+};
 
 struct Review {
     std::vector<ReviewedMove> moves;   // as far as it got, in order
     std::optional<PositionView> after; // the position after the last move, once reviewed
     std::string engine;                // the engine's ABOUT name
     std::string failure;               // why it stopped early; empty when it ran to the end
+    std::optional<TraceBack> traceBack;
 };
+
+// The accuracy of one move from its cost: 100 for none, falling as the
+// chess sites' curve does (about 48 for a cost of 0.16).
+double moveAccuracy(double cost);
+PlayerSummary summaryOf(const Review& review, int player);
 
 // Moves first to last (1-based, inclusive) of a game.
 struct MoveRange {
@@ -86,21 +125,35 @@ struct MoveRange {
 };
 
 // Called when the engine has started and after each position, with how
-// many positions are done of how many.
+// many positions are done of how many (the total counts the look back at
+// its longest).
 using ReviewProgress = std::function<void(size_t done, size_t total)>;
 
 // Reviews the range of the game's moves with a fresh game on the engine
 // (START, settings.rule, settings.thinkingMs a position): the positions
-// before each move of the range and the one after its last move. The
+// before each move of the range and the one after its last move; then,
+// when a position is won by force, up to TraceBackPositions before the
+// first such one again, TraceBackTimeFactor times as long, to find the
+// move that lost the game. The
 // range must lie within the game (checked by the caller). A failing engine,
 // or one stopped by its stop check (a cancelled review), ends the review
 // with what was done.
 Review reviewGame(EnginePlayer& engine, const Settings& settings, const std::vector<Stone>& game,
                   MoveRange range, const ReviewProgress& progress);
 
+// A position's score as every reader shows it (the page, the terminal's
+// table): the mean of the last two finished depths, which lean opposite
+// ways, or the last alone when either is decided; with the depths it comes
+// from (equal when one).
+struct ReadScore {
+    std::optional<int> score;
+    std::pair<int, int> depths{0, 0};
+};
+ReadScore readView(const PositionView& view);
+
 // "+35", "-120", "black wins", "white wins", "no score".
 std::string blackScoreInWords(const std::optional<int>& score);
-// "mistake", "blunder", "missed win", or "" for none.
+// "inaccuracy", "mistake", "blunder", "missed win", "losing move", or "" for none.
 const char* markName(Mark mark);
 // One line on a reviewed move for an SGF comment: the engine's view of the
 // position it was played in and its mark, e.g. "Vorlane 1.0: +35 at depth 9

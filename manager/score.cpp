@@ -1,5 +1,7 @@
 #include "manager/score.h"
 
+#include <cmath>
+
 namespace vorlane::manager {
 
 namespace {
@@ -17,6 +19,20 @@ ScoreReading readScore(int score) {
     const int plies       = ScoreLimit - size;
     if (size == DecisiveScore || plies > LongestForcedLine) return {outcome, std::nullopt};
     return {outcome, (plies + 1) / 2};
+}
+
+double expectedResult(int score) {
+    switch (readScore(score).outcome) {
+    case Outcome::NoScore:
+        return 0.5;
+    case Outcome::Wins:
+        return 1;
+    case Outcome::Loses:
+        return 0;
+    case Outcome::Open:
+        break;
+    }
+    return 1 / (1 + std::exp(-score / ExpectedResultScale));
 }
 
 } // namespace vorlane::manager

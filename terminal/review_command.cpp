@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "manager/board_view.h"
+#include "manager/game.h"
 #include "manager/sgf.h"
 #include "terminal/interrupt.h"
 
@@ -114,7 +115,7 @@ std::string padded(std::string text, size_t width) {
 } // namespace
 
 std::string reviewTable(const Review& review) {
-    std::string text = "move  player  played  engine  score (black's side)    depth  mark\n";
+    std::string text = "move  player  played  engine  score (black's side)    depths  mark\n";
     for (const ReviewedMove& move : review.moves) {
         char number[16];
         std::snprintf(number, sizeof number, "%4d  ", move.number);
@@ -124,18 +125,42 @@ std::string reviewTable(const Review& review) {
         text += padded(
             move.before.best ? cellName(move.before.best->first, move.before.best->second) : "-",
             8);
-        text += padded(blackScoreInWords(move.before.score), 24);
-        text += padded(move.before.score ? std::to_string(move.before.depth) : "-", 7);
+        const ReadScore read = readView(move.before);
+        text += padded(blackScoreInWords(read.score), 24);
+        text += padded(!read.score ? "-"
+                       : read.depths.first == read.depths.second
+                           ? std::to_string(read.depths.second)
+                           : std::to_string(read.depths.first) + "+" +
+                                 std::to_string(read.depths.second),
+                       8);
         text += markName(move.mark);
-        if (move.mark == Mark::Mistake) text += " (gave away " + std::to_string(*move.swing) + ")";
+        if (move.cost && move.mark >= Mark::Inaccuracy && move.mark <= Mark::Blunder)
+            text += " (cost " + std::to_string(int(std::lround(*move.cost * 100))) + " %)";
         while (text.back() == ' ') text.pop_back();
         text += '\n';
     }
-    text += "Marks: a mistake gave away more than " + std::to_string(MistakeSwing) +
-            " of its player's score; after a blunder\n"
-            "the engine sees a forced win for the other side; before a missed win it saw a\n"
-            "forced win for the player, after it none.\n";
-    return text;
+    if (review.traceBack) {
+        const TraceBack& t = *review.traceBack;
+        text += "The engine first saw " + std::string(ColourName[t.winner]) +
+                " winning by force after move " + std::to_string(t.firstSeen) + "; looking back " +
+                std::to_string(t.searched) +
+                (t.searched == 1 ? " position at " : " positions at ") +
+                std::to_string(t.thinkingMs) + " ms it found the win from move " +
+                std::to_string(t.earliest) + " on" +
+                (t.losingMove > 0 ? ": move " + std::to_string(t.losingMove) + " lost the game.\n"
+                                  : ".\n");
+    }
+    text += reviewSummary(review) + "\n";
+    char legend[512];
+    std::snprintf(
+        legend, sizeof legend,
+        "A score is the mean of the engine's last two depths (odd and even depths lean\n"
+        "opposite ways), or the last alone once the game is decided. A move's cost is\n"
+        "the drop of its player's expected result: an inaccuracy cost %d %% or more, a\n"
+        "mistake %d %%, a blunder %d %%. A losing move let the other side win by force;\n"
+        "before a missed win the engine saw a forced win for the player, after it none.\n",
+        int(InaccuracyCost * 100), int(MistakeCost * 100), int(BlunderCost * 100));
+    return text + legend;
 }
 
 int reviewFile(const Options& options) {

@@ -50,8 +50,24 @@ json reviewJson(const manager::GameCore& core) {
         json entry     = viewOf(move.before);
         entry["mark"]  = manager::markName(move.mark);
         entry["swing"] = move.swing ? json(*move.swing) : json();
+        entry["cost"]  = move.cost ? json(*move.cost) : json();
         moves.push_back(std::move(entry));
     }
+    json players = json::array();
+    for (int player = 0; player < 2; ++player) {
+        const manager::PlayerSummary summary = manager::summaryOf(*result, player);
+        players.push_back({{"accuracy", summary.accuracy ? json(*summary.accuracy) : json()},
+                           {"inaccuracies", summary.inaccuracies},
+                           {"mistakes", summary.mistakes},
+                           {"blunders", summary.blunders},
+                           {"missedWins", summary.missedWins},
+                           {"losingMoves", summary.losingMoves}});
+    }
+    review["players"] = std::move(players);
+    if (const auto& trace = result->traceBack)
+        review["traceBack"] = {{"winner", trace->winner},     {"firstSeen", trace->firstSeen},
+                               {"earliest", trace->earliest}, {"losingMove", trace->losingMove},
+                               {"searched", trace->searched}, {"thinkingMs", trace->thinkingMs}};
     review["moves"]   = std::move(moves);
     review["after"]   = result->after ? viewOf(*result->after) : json();
     review["engine"]  = result->engine;

@@ -4,6 +4,8 @@
 // failing halfway.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -58,8 +60,8 @@ TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
         // White gave away 20: black's 40 at depth 2 became 60 at depth 1.
         {40, 2, {10, 10}, Mark::None, 20},
         // Black's 100 at depth 3 became -1200 at depth 2, and its 90 at
-        // depth 2 -1150 at depth 1: the smaller loss counts.
-        {100, 3, {8, 8}, Mark::Mistake, 1240},
+        // depth 2 -1150 at depth 1: the smaller loss counts, and it is large.
+        {100, 3, {8, 8}, Mark::Blunder, 1240},
     };
     for (size_t i = 0; i < 3; ++i) {
         const ReviewedMove& move = review.moves[i];
@@ -74,8 +76,11 @@ TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
     ASSERT_TRUE(review.after);
     EXPECT_EQ(review.after->score, -1200);
     EXPECT_EQ(review.after->best, std::pair(11, 11));
+    EXPECT_FALSE(review.traceBack);
+    // The total leaves room for a look back, which no won position called for.
+    constexpr size_t Total                                        = 4 + TraceBackPositions;
     const std::vector<std::pair<size_t, size_t>> expectedProgress = {
-        {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
+        {0, Total}, {1, Total}, {2, Total}, {3, Total}, {4, Total}, {Total, Total}};
     EXPECT_EQ(progress, expectedProgress);
 
     const std::vector<std::string> expected = {"START 20",
@@ -109,9 +114,11 @@ TEST(Review, AsksAboutEachPositionWholeAndReadsItsScore) {
 TEST(Review, APartOfAGameThatEndsInAFive) {
     FakeLog log;
     // Only the positions before moves 8 and 9 are asked about: the five
-    // decides the one after.
+    // decides the one after. Black's win, first seen before move 9, is
+    // looked for once more before move 8, where the engine does not see it.
     EnginePlayer engine(log.command({"MESSAGE pv level 2, best -200, time 0|4,9",
-                                     "MESSAGE pv level 1, best 1310719, time 0|4,9"}));
+                                     "MESSAGE pv level 1, best 1310719, time 0|4,9",
+                                     "MESSAGE pv level 3, best -150, time 0|4,9"}));
     // White does not block black's four, and black makes five.
     const auto game =
         gameOf({{0, 9}, {0, 0}, {1, 9}, {1, 0}, {2, 9}, {2, 0}, {3, 9}, {5, 5}, {4, 9}});
@@ -123,7 +130,13 @@ TEST(Review, APartOfAGameThatEndsInAFive) {
     ASSERT_EQ(review.moves.size(), 2u);
     EXPECT_EQ(review.moves[0].number, 8);
     EXPECT_EQ(review.moves[0].before.score, 200);
-    EXPECT_EQ(review.moves[0].mark, Mark::Blunder);
+    EXPECT_EQ(review.moves[0].mark, Mark::LosingMove);
+    ASSERT_TRUE(review.traceBack);
+    EXPECT_EQ(review.traceBack->winner, 0);
+    EXPECT_EQ(review.traceBack->firstSeen, 8);
+    EXPECT_EQ(review.traceBack->earliest, 8);
+    EXPECT_EQ(review.traceBack->losingMove, 8);
+    EXPECT_EQ(review.traceBack->searched, 1);
     EXPECT_EQ(review.moves[1].before.score, ScoreLimit - 1);
     EXPECT_EQ(review.moves[1].mark, Mark::None);
     EXPECT_EQ(review.moves[1].swing, std::nullopt) << "a five on the board has no depths";
@@ -155,6 +168,11 @@ PositionView steady(std::optional<int> score, int depth, std::pair<int, int> bes
     return view;
 }
 
+// The score from black's side at which black's expected result is p.
+int scoreFor(double p) {
+    return int(std::lround(-ExpectedResultScale * std::log(1 / p - 1)));
+}
+
 TEST(Review, MarksAMoveByWhatItCostItsPlayer) {
     constexpr int Win = DecisiveScore + 9;
     struct Case {
@@ -164,22 +182,28 @@ TEST(Review, MarksAMoveByWhatItCostItsPlayer) {
         bool enginesMove;
         Mark mark;
     };
-    const Case cases[] = {
-        {"black gives away 1300", 0, 100, -1200, false, Mark::Mistake},
-        {"black gives away 350", 0, 100, -250, false, Mark::None},
-        {"black gives away just over the swing", 0, 0, -MistakeSwing - 1, false, Mark::Mistake},
-        {"white gives away 1100", 1, -100, 1000, false, Mark::Mistake},
-        {"white gains", 1, 1000, -100, false, Mark::None},
-        {"the engine's own move", 0, 100, -5000, true, Mark::None},
-        {"black's forced win gone", 0, Win, 300, false, Mark::MissedWin},
-        {"a position seen decided counts as won", 0, DecisiveScore, 300, false, Mark::MissedWin},
-        {"black's forced win kept", 0, Win, Win + 2, false, Mark::None},
-        {"white's forced win gone", 1, -Win, 0, false, Mark::MissedWin},
-        {"black lets white win", 0, 50, -Win, false, Mark::Blunder},
-        {"white lets black win", 1, -50, DecisiveScore, false, Mark::Blunder},
-        {"black was lost already", 0, -Win, -Win - 4, false, Mark::None},
-        {"no score before", 0, std::nullopt, -5000, false, Mark::None},
-        {"no score after", 0, 5000, std::nullopt, false, Mark::None},
+    // Costs a little inside each grade's bounds.
+    const double inaccuracy = InaccuracyCost + 0.01, mistake = MistakeCost + 0.01,
+                 blunder = BlunderCost + 0.01;
+    const Case cases[]   = {
+          {"black keeps its edge", 0, scoreFor(0.6), scoreFor(0.6 - InaccuracyCost + 0.01), false,
+           Mark::None},
+          {"black's inaccuracy", 0, scoreFor(0.6), scoreFor(0.6 - inaccuracy), false,
+           Mark::Inaccuracy},
+          {"black's mistake", 0, scoreFor(0.5), scoreFor(0.5 - mistake), false, Mark::Mistake},
+          {"black's blunder", 0, scoreFor(0.7), scoreFor(0.7 - blunder), false, Mark::Blunder},
+          {"white's mistake", 1, scoreFor(0.4), scoreFor(0.4 + mistake), false, Mark::Mistake},
+          {"white gains", 1, 1000, -100, false, Mark::None},
+          {"the engine's own move", 0, 100, -5000, true, Mark::None},
+          {"black's forced win gone", 0, Win, 300, false, Mark::MissedWin},
+          {"a position seen decided counts as won", 0, DecisiveScore, 300, false, Mark::MissedWin},
+          {"black's forced win kept", 0, Win, Win + 2, false, Mark::None},
+          {"white's forced win gone", 1, -Win, 0, false, Mark::MissedWin},
+          {"black lets white win", 0, 50, -Win, false, Mark::LosingMove},
+          {"white lets black win", 1, -50, DecisiveScore, false, Mark::LosingMove},
+          {"black was lost already", 0, -Win, -Win - 4, false, Mark::None},
+          {"no score before", 0, std::nullopt, -5000, false, Mark::None},
+          {"no score after", 0, 5000, std::nullopt, false, Mark::None},
     };
     for (const Case& c : cases) {
         const Stone played{3, 3, c.player};
@@ -187,6 +211,65 @@ TEST(Review, MarksAMoveByWhatItCostItsPlayer) {
             steady(c.before, 8, std::pair(c.enginesMove ? 3 : 4, 4 - c.enginesMove));
         const PositionView after = steady(c.after, 8, std::pair(5, 5));
         EXPECT_EQ(markOf(before, after, played), c.mark) << c.what;
+    }
+}
+
+TEST(Review, AccuracyFallsWithWhatTheMovesCost) {
+    EXPECT_DOUBLE_EQ(moveAccuracy(0), 100);
+    EXPECT_DOUBLE_EQ(moveAccuracy(-0.05), 100) << "a move that gains is no better than perfect";
+    EXPECT_NEAR(moveAccuracy(0.16), 48.2, 0.1);
+    EXPECT_DOUBLE_EQ(moveAccuracy(1), 0);
+
+    Review review;
+    const auto moveOf = [](int number, int player, Mark mark, std::optional<double> cost,
+                           bool enginesChoice) {
+        ReviewedMove move{number, {number, 0, player}, {}, mark, std::nullopt, cost};
+        move.before.best = enginesChoice ? std::pair(number, 0) : std::pair(19, 19);
+        return move;
+    };
+    review.moves = {moveOf(1, 0, Mark::None, 0.01, false), moveOf(2, 1, Mark::Mistake, 0.16, false),
+                    moveOf(3, 0, Mark::None, 0.05, true), moveOf(4, 1, Mark::LosingMove, 1, false),
+                    moveOf(5, 0, Mark::Inaccuracy, std::nullopt, false)};
+    const PlayerSummary black = summaryOf(review, 0), white = summaryOf(review, 1);
+    EXPECT_EQ(black.inaccuracies, 1);
+    ASSERT_TRUE(black.accuracy);
+    // The engine's own choice counts as perfect; a move with no cost does not count.
+    EXPECT_NEAR(*black.accuracy, (moveAccuracy(0.01) + 100) / 2, 1e-9);
+    EXPECT_EQ(white.mistakes, 1);
+    EXPECT_EQ(white.losingMoves, 1);
+    EXPECT_NEAR(*white.accuracy, moveAccuracy(0.16) / 2, 1e-9);
+    EXPECT_FALSE(summaryOf(Review{}, 0).accuracy);
+}
+
+TEST(Review, AScoreReadsAsTheMeanOfTheLastTwoDepths) {
+    struct Case {
+        const char* what;
+        std::vector<std::optional<int>> byDepth; // black's side
+        std::optional<int> score;
+        std::pair<int, int> depths;
+    };
+    const Case cases[] = {
+        {"two depths", {std::nullopt, 100, -51}, 25, {1, 2}},
+        {"one depth", {std::nullopt, 80}, 80, {1, 1}},
+        {"a gap", {std::nullopt, 100, std::nullopt, 300}, 200, {1, 3}},
+        {"decided last", {std::nullopt, 100, DecisiveScore + 5}, DecisiveScore + 5, {2, 2}},
+        {"decided before", {std::nullopt, -DecisiveScore, 40}, 40, {2, 2}},
+        {"no depth", {}, std::nullopt, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        PositionView view;
+        view.byDepth = c.byDepth;
+        for (size_t d = c.byDepth.size(); d-- > 0;)
+            if (c.byDepth[d]) {
+                view.score = c.byDepth[d];
+                view.depth = int(d);
+                break;
+            }
+        const ReadScore read = readView(view);
+        EXPECT_EQ(read.score, c.score) << c.what;
+        if (c.score) {
+            EXPECT_EQ(read.depths, c.depths) << c.what;
+        }
     }
 }
 
@@ -201,7 +284,7 @@ TEST(Review, ASwingComparesSearchesThatSeeEquallyFar) {
         const char* what;
         std::vector<std::optional<int>> after; // white to move, black's side
         std::optional<int> swing;
-        Mark mark;
+        bool marked; // graded by its cost; how high depends on where the scores stand
     };
     const Case cases[] = {
         // Its last depth (9, ending on white's move) reads -300: 1100 lower
@@ -209,31 +292,35 @@ TEST(Review, ASwingComparesSearchesThatSeeEquallyFar) {
         {"parity only",
          {std::nullopt, -200, 720, -250, 770, -260, 780, -280, 790, -300},
          10,
-         Mark::None},
+         false},
         // Seen at both of the deepest equal depths: 1200 and 790.
         {"a real loss",
          {std::nullopt, -200, 720, -250, 770, -260, 780, -900, -400, 500},
          790,
-         Mark::Mistake},
-        // Seen at one depth only: 1200, but 170 at the one below.
+         true},
+        // Seen at one depth only: 1200, but 20 at the one below.
         {"one search's accident",
-         {std::nullopt, -200, 720, -250, 770, -260, 780, -280, -400, 500},
-         170,
-         Mark::None},
+         {std::nullopt, -200, 720, -250, 770, -260, 780, -130, -400, 500},
+         20,
+         false},
         // After reached depth 4 only: before's depths 5 and 4 against its 4 and 3.
-        {"a shallower search after", {std::nullopt, -200, 720, -700, -500}, 600, Mark::Mistake},
-        {"a depth-1 search after", {std::nullopt, -200}, 80, Mark::None},
-        {"no depth after", {std::nullopt}, std::nullopt, Mark::None},
+        {"a shallower search after", {std::nullopt, -200, 720, -700, -500}, 600, true},
+        {"a depth-1 search after", {std::nullopt, -200}, 80, false},
+        {"no depth after", {std::nullopt}, std::nullopt, false},
         {"a gap in the depths",
          {std::nullopt, -200, 720, -250, 770, -260, 780, -280, std::nullopt},
          std::nullopt,
-         Mark::None},
+         false},
     };
     for (const Case& c : cases) {
         PositionView after{c.after.back(), int(c.after.size()) - 1, std::pair(2, 2), c.after};
         if (!after.score) after.score = 0;
         EXPECT_EQ(swingOf(before, after, 0), c.swing) << c.what;
-        EXPECT_EQ(markOf(before, after, Stone{5, 5, 0}), c.mark) << c.what;
+        const Mark mark = markOf(before, after, Stone{5, 5, 0});
+        EXPECT_EQ(mark != Mark::None, c.marked) << c.what;
+        if (c.marked) {
+            EXPECT_TRUE(mark >= Mark::Inaccuracy && mark <= Mark::Blunder) << c.what;
+        }
     }
     // White's move: black's side 500 better at both depths costs white 500.
     PositionView after{0, 8, std::pair(2, 2), {std::nullopt}};
@@ -244,11 +331,15 @@ TEST(Review, ASwingComparesSearchesThatSeeEquallyFar) {
 }
 
 TEST(Review, AMovesCommentTellsTheViewAndTheMark) {
-    ReviewedMove move{17, {7, 8, 0}, {412, 9, std::pair(9, 7), {}}, Mark::Mistake, 1240};
+    ReviewedMove move{17, {7, 8, 0}, {412, 9, std::pair(9, 7), {}}, Mark::Mistake, 1240, 0.153};
     EXPECT_EQ(moveComment(move, "Vorlane 1.0"),
               "Vorlane 1.0: +412 at depth 9 (black's side), would play J7. Mistake: the move "
-              "gave away 1240.");
-    move = {1, {10, 10, 0}, {std::nullopt, 0, std::pair(10, 10), {}}, Mark::None, std::nullopt};
+              "cost its player 15 % of its expected result.");
+    move.mark = Mark::LosingMove;
+    EXPECT_NE(moveComment(move, "E").find("Losing move: after it the other side wins by force."),
+              std::string::npos);
+    move = {1,          {10, 10, 0},  {std::nullopt, 0, std::pair(10, 10), {}},
+            Mark::None, std::nullopt, std::nullopt};
     EXPECT_EQ(moveComment(move, "E"), "E: no score (black's side), would play K10.");
 }
 

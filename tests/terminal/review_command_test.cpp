@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "manager/review.h"
 #include "manager/sgf.h"
 #include "support/fake_engine_log.h"
 
@@ -85,7 +86,7 @@ std::string row(const std::string& out, int number) {
     if (at == std::string::npos) return "";
     return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
 }
-constexpr size_t ScoreColumn = 30, MarkColumn = 61;
+constexpr size_t ScoreColumn = 30, MarkColumn = 62;
 
 // Black makes five in a row on row 9 while white builds elsewhere.
 const char* const ShortGame = "(;GM[4]FF[4]SZ[20]PB[Ann]PW[Bob]RE[B+]\n"
@@ -105,11 +106,15 @@ TEST_F(ReviewCommand, ARealReviewOfAShortGame) {
         EXPECT_NE(outcome.out.find(row), std::string::npos) << row << "\n" << outcome.out;
     // Before its last move black wins, whichever end of the open four it takes.
     EXPECT_EQ(row(outcome.out, 9).substr(ScoreColumn, 10), "black wins") << outcome.out;
-    // White's K12 leaves black's open three for an open four: a blunder by
-    // any engine's view that searches at all.
-    EXPECT_EQ(row(outcome.out, 6).substr(MarkColumn), "blunder") << outcome.out;
-    // Plain progress lines, as standard error is no terminal here.
-    EXPECT_NE(outcome.err.find("position 10 of 10 reviewed"), std::string::npos) << outcome.err;
+    // White's K12 leaves black's open three for an open four: the losing
+    // move by any engine's view that searches at all.
+    EXPECT_EQ(row(outcome.out, 6).substr(MarkColumn), "losing move") << outcome.out;
+    // Plain progress lines, as standard error is no terminal here; the total
+    // leaves room for the look back from the first won position.
+    const std::string total = std::to_string(10 + TraceBackPositions);
+    EXPECT_NE(outcome.err.find("position " + total + " of " + total + " reviewed"),
+              std::string::npos)
+        << outcome.err;
 
     const std::string annotated = fileText(saved);
     const GameRecord back       = readSgf(annotated);

@@ -363,7 +363,7 @@ class WebBoard(unittest.TestCase):
         self.driver.find_element(By.ID, 'load').send_keys(path)
         self.wait_for(lambda: self.stones() == 9, 'the loaded game')
         self.driver.find_element(By.ID, 'review-start').click()
-        self.wait_for(lambda: re.search(r'Position [1-9] of 10', self.text('#review-text')),
+        self.wait_for(lambda: re.search(r'Position [1-9] of \d+', self.text('#review-text')),
                       'the review in progress')
         self.assertIn('Reviewing', self.status())
         self.screenshot('web-review-running.png')
@@ -373,14 +373,15 @@ class WebBoard(unittest.TestCase):
         marked = self.driver.find_elements(By.CSS_SELECTOR, '#moves li[data-mark]')
         self.assertIn('6', [item.get_attribute('data-ply') for item in marked])
         blunder = self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]')
-        self.assertEqual(blunder.get_attribute('data-mark'), 'blunder')
+        self.assertEqual(blunder.get_attribute('data-mark'), 'losing move')
         self.assertIn('??', blunder.text)
+        self.assertRegex(self.text('#accuracy'), r'^Black: accuracy \d+.*White: accuracy \d+, .*1 losing move')
         # The graph has every move's point now, not only engine moves.
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#graph .dot')), 9)
         # On the position before move 6 the engine's move shows as a ghost.
         self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="5"]').click()
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board [data-suggestion]')), 1)
-        self.assertIn('K12 was played: a blunder', self.text('#suggestion'))
+        self.assertIn('K12 was played: the losing move', self.text('#suggestion'))
         self.screenshot('web-review.png')
 
         # The download carries the review; loaded again, its comments show.
@@ -396,7 +397,7 @@ class WebBoard(unittest.TestCase):
         self.driver.find_element(By.ID, 'load').send_keys(os.path.join(self.scratch, name))
         self.wait_for(lambda: 'Loaded a game' in self.text('#note'), 'the annotated game')
         self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]').click()
-        self.assertIn('Blunder', self.text('#suggestion'))
+        self.assertIn('Losing move', self.text('#suggestion'))
         self.assertIn('Ann', self.text('#players'))
 
         # A longer review, cancelled: the game stays as it was.

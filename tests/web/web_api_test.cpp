@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "manager/review.h"
 #include "support/fake_engine_log.h"
 #include "support/process_table.h"
 #include "support/served_web.h"
@@ -516,27 +517,27 @@ TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
     const json& review = s["review"];
     ASSERT_FALSE(review.is_null()) << s;
     EXPECT_FALSE(review["running"].get<bool>());
-    EXPECT_EQ(review["done"], 4);
+    EXPECT_EQ(review["done"], 4 + manager::TraceBackPositions) << "room for a look back";
     EXPECT_EQ(review["failure"], "");
     ASSERT_EQ(review["moves"].size(), 3u) << review;
     EXPECT_TRUE(review["moves"][0]["score"].is_null());
     EXPECT_EQ(review["moves"][0]["best"], json({9, 9}));
     EXPECT_EQ(review["moves"][1]["score"], 50) << "white to move: turned to black's side";
     EXPECT_EQ(review["moves"][2]["score"], 200);
-    EXPECT_EQ(review["moves"][2]["mark"], "mistake") << "black's 200 at depth 3 became -1500";
+    EXPECT_EQ(review["moves"][2]["mark"], "blunder") << "black's 200 at depth 3 became -1500";
     EXPECT_EQ(review["moves"][2]["swing"], 1640) << "the smaller of depths 3 and 2";
     EXPECT_EQ(review["after"]["best"], json({1, 1}));
-    EXPECT_EQ(s["note"], "Reviewed 3 moves: black 1 mistake.");
+    EXPECT_EQ(s["note"], "Reviewed 3 moves: black accuracy 9, 1 blunder.");
     EXPECT_TRUE(eventually([] { return children().empty(); })) << "the review's engine ended";
     // The record carries the review, and a board that loads it shows its comments.
     const auto sgf = client_->Get(("/api/games/" + id + "/sgf").c_str());
     ASSERT_TRUE(sgf);
-    EXPECT_NE(sgf->body.find("B[aj]BM[1]C["), std::string::npos) << sgf->body;
+    EXPECT_NE(sgf->body.find("B[aj]BM[2]C["), std::string::npos) << sgf->body;
     const std::string other = open({{"mode", "free"}});
     ASSERT_EQ(post("/api/games/" + other + "/sgf", sgf->body).status, 200);
     const json notes = state(other)["notes"];
     ASSERT_EQ(notes.size(), 3u) << notes;
-    EXPECT_NE(notes[2].get<std::string>().find("Mistake"), std::string::npos) << notes;
+    EXPECT_NE(notes[2].get<std::string>().find("Blunder"), std::string::npos) << notes;
 
     // A move changes the game: the review no longer holds.
     ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 5, "y": 5})").status, 200);
@@ -555,7 +556,8 @@ TEST_F(WebApi, AHintGivesTheEnginesMoveForThePositionOnView) {
               "there is no position after move 2");
     const auto asked = post("/api/games/" + id + "/hint", R"({"at": 2})");
     ASSERT_EQ(asked.status, 200) << asked.body;
-    EXPECT_TRUE(asked.body["hint"]["running"].get<bool>());
+    // Running, or already found: the fake answers at once.
+    EXPECT_EQ(asked.body["hint"]["at"], 2) << asked.body;
     json s = settled(id);
     EXPECT_EQ(s["hint"]["best"], json({7, 7})) << s;
     EXPECT_EQ(s["hint"]["score"], 40) << s;

@@ -25,7 +25,7 @@ const BUTTONS = {
   review: { id: 'review-start', title: 'The engine looks at every position of the game' },
   hint: { id: 'hint', title: "The engine's move for the position on view, at the time per move" },
 };
-const MARK_SIGN = { mistake: '?', blunder: '??', 'missed win': '??' };
+const MARK_SIGN = { inaccuracy: '?!', mistake: '?', blunder: '??', 'missed win': '??', 'losing move': '??' };
 
 let id = null;
 let state = null;
@@ -83,6 +83,26 @@ async function pick(x, y) {
 
 const describe = (ply) => moveDescription(ply, state.moves[ply - 1]);
 
+// "a mistake, it cost 15 % of its expected result".
+function markWords(move) {
+  const article = move.mark === 'inaccuracy' ? 'an' : 'a';
+  const cost = move.cost === null ? '' : `, it cost ${Math.round(move.cost * 100)} % of its expected result`;
+  return `${article} ${move.mark}${cost}`;
+}
+
+// "Black: accuracy 94, 1 inaccuracy. White: accuracy 75, 1 losing move."
+function accuracyText() {
+  if (!review() || !review().players) return '';
+  const counts = [['inaccuracies', 'inaccuracy'], ['mistakes', 'mistake'], ['blunders', 'blunder'],
+    ['missedWins', 'missed win'], ['losingMoves', 'losing move']];
+  return review().players.map((p, player) => {
+    const parts = p.accuracy === null ? [] : [`accuracy ${Math.round(p.accuracy)}`];
+    for (const [key, name] of counts)
+      if (p[key] > 0) parts.push(`${p[key]} ${p[key] > 1 ? (name === 'inaccuracy' ? 'inaccuracies' : `${name}s`) : name}`);
+    return `${COLOURS[player][0].toUpperCase()}${COLOURS[player].slice(1)}: ${parts.join(', ') || 'no move reviewed'}.`;
+  }).join(' ');
+}
+
 // What the review says of the position on view and of the move played there.
 function suggestionText(ply) {
   const seen = reviewedView(ply);
@@ -96,8 +116,9 @@ function suggestionText(ply) {
     const [px, py] = state.moves[ply];
     const played = moveLabel(ply + 1, [px, py]);
     if (px === x && py === y) text += ' It was played.';
-    else if (next.mark === 'mistake') text += ` ${played} was played: a mistake, it gave away ${next.swing}.`;
-    else if (next.mark === 'blunder') text += ` ${played} was played: a blunder, after it the other side wins by force.`;
+    else if (['inaccuracy', 'mistake', 'blunder'].includes(next.mark))
+      text += ` ${played} was played: ${markWords(next)}.`;
+    else if (next.mark === 'losing move') text += ` ${played} was played: the losing move, after it the other side wins by force.`;
     else if (next.mark === 'missed win') text += ` ${played} was played: it missed a forced win.`;
     else text += ` ${played} was played.`;
   }
@@ -219,7 +240,7 @@ function renderMoves(ply) {
       item.append(sign);
       item.classList.add('marked');
       item.dataset.mark = reviewed.mark;
-      item.title = reviewed.mark === 'mistake' ? `mistake: gave away ${reviewed.swing}` : reviewed.mark;
+      item.title = ['inaccuracy', 'mistake', 'blunder'].includes(reviewed.mark) ? markWords(reviewed) : reviewed.mark;
     }
     item.addEventListener('click', () => setView(i + 1));
     return item;
@@ -256,6 +277,7 @@ function render() {
   drawGraph($('graph'), scores, ply, describe, setView, marks);
   renderBar(scores, ply);
   renderReview();
+  $('accuracy').textContent = accuracyText();
 
   // A button that cannot act says why on hover.
   const reasons = buttonReasons(state, ply);
