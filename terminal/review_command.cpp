@@ -112,6 +112,19 @@ std::string padded(std::string text, size_t width) {
     return text;
 }
 
+// What the look back from the first won position found, in a sentence.
+std::string traceBackText(const TraceBack& t) {
+    std::string text = "The engine first saw " + std::string(ColourName[t.winner]) +
+                       " winning by force after move " + std::to_string(t.firstSeen) +
+                       "; searched again at " + std::to_string(t.thinkingMs) + " ms, ";
+    text += t.earliest == t.firstSeen
+                ? "the position before it showed no forced win yet"
+                : "the win was there from move " + std::to_string(t.earliest) + " on (" +
+                      std::to_string(t.searched) + " positions looked at)";
+    if (t.losingMove > 0) text += ": move " + std::to_string(t.losingMove) + " lost the game";
+    return text + ".";
+}
+
 } // namespace
 
 std::string reviewTable(const Review& review) {
@@ -139,17 +152,7 @@ std::string reviewTable(const Review& review) {
         while (text.back() == ' ') text.pop_back();
         text += '\n';
     }
-    if (review.traceBack) {
-        const TraceBack& t = *review.traceBack;
-        text += "The engine first saw " + std::string(ColourName[t.winner]) +
-                " winning by force after move " + std::to_string(t.firstSeen) + "; looking back " +
-                std::to_string(t.searched) +
-                (t.searched == 1 ? " position at " : " positions at ") +
-                std::to_string(t.thinkingMs) + " ms it found the win from move " +
-                std::to_string(t.earliest) + " on" +
-                (t.losingMove > 0 ? ": move " + std::to_string(t.losingMove) + " lost the game.\n"
-                                  : ".\n");
-    }
+    if (review.traceBack) text += traceBackText(*review.traceBack) + "\n";
     text += reviewSummary(review) + "\n";
     char legend[512];
     std::snprintf(
