@@ -271,12 +271,18 @@ class WebBoard(unittest.TestCase):
         games = self.driver.find_elements(By.CSS_SELECTOR, '#recent li')
         self.assertEqual(len(games), 1)
         self.assertIn('2 moves', games[0].text)
-        games[0].find_element(By.CSS_SELECTOR, 'button').click()
+        buttons = {b.text: b for b in games[0].find_elements(By.CSS_SELECTOR, 'button')}
+        buttons['SGF'].click()
         self.wait_for(lambda: [f for f in os.listdir(self.scratch) if f.endswith('.sgf')],
                       "the recent game's download")
         name = [f for f in os.listdir(self.scratch) if f.endswith('.sgf')][0]
         with open(os.path.join(self.scratch, name)) as sgf:
             self.assertRegex(sgf.read(), r'^\(;GM\[4\].*;B\[jj\];W\[[a-t]{2}\]\)$')
+        # Opened again, it is the game on the board; the empty one is not kept.
+        buttons['Open'].click()
+        self.wait_for(lambda: self.stones() == 2, 'the recent game on the board')
+        self.assertIn('Your move', self.status())
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#recent li')), 1)
 
     def test_play_undo_and_rule(self):
         self.click_cell(9, 9)

@@ -494,6 +494,22 @@ async function load(file) {
   }
 }
 
+// A recent game back on the board, as a loaded file comes.
+async function reopen(record) {
+  try {
+    const text = sgfOf({ ...record, rule: record.setup.rule });
+    const kept = state && recordOf(id, state);
+    const next = await api.loadSgf(id, text);
+    if (kept && kept.moves.length > 0) keepRecent(storage, kept);
+    renderRecent();
+    view = null;
+    say('');
+    show(next);
+  } catch (error) {
+    say(`Cannot open that game: ${error.message}.`);
+  }
+}
+
 function resultOf(record) {
   if (record.result === 'Draw') return 'draw';
   if (record.result) return record.result.startsWith('B') ? 'black won' : 'white won';
@@ -511,7 +527,11 @@ function renderRecent() {
     get.textContent = 'SGF';
     get.title = 'Download this game as SGF';
     get.addEventListener('click', () => saveFile(sgfOf({ ...record, rule: record.setup.rule })));
-    item.append(what, ' ', get);
+    const open = document.createElement('button');
+    open.textContent = 'Open';
+    open.title = 'Put this game on the board (the one there goes to this list)';
+    open.addEventListener('click', () => reopen(record));
+    item.append(what, ' ', open, ' ', get);
     return item;
   }));
 }
