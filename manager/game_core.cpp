@@ -358,6 +358,9 @@ std::optional<Refusal> GameCore::swap() {
     }
     setup_.human = human;
     std::swap(game_.names[0], game_.names[1]);
+    // The last search's lines are of the engine's old colour: read with its
+    // new one they would say the opposite.
+    searchLines_.clear();
     note_ = std::string("You play ") + ColourName[human] + " now.";
     return std::nullopt;
 }

@@ -243,8 +243,15 @@ TEST(GameCore, AnEngineMoveOnATakenCellIsItsFailure) {
 }
 
 TEST(GameCore, SwapMidGameHandsTheEngineTheTurn) {
-    GameCore core = humanGame({{10, 10}, {11, 11}});
+    GameCore core    = humanGame({{10, 10}});
+    const long reply = expectTask(core, Kind::Move);
+    core.engineSaid(reply, "pv level 3, best 70, time 5");
+    TaskOutcome replied;
+    replied.move = {11, 11};
+    ASSERT_TRUE(core.report(reply, replied));
+    ASSERT_EQ(core.searchLines().size(), 1u);
     EXPECT_FALSE(core.swap());
+    EXPECT_TRUE(core.searchLines().empty()) << "white's search is no view of black's";
     EXPECT_EQ(core.setup().human, 1);
     EXPECT_EQ(core.game().names[0], "Fake 1");
     EXPECT_EQ(core.game().names[1], "Player");
