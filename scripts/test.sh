@@ -9,5 +9,6 @@ cd "$(dirname "$0")/.."
 
 scripts/install-missing.sh cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev clang \
     libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 unzip binutils binutils-mingw-w64-x86-64 \
-    libcpp-httplib-dev libboost-dev nlohmann-json3-dev nodejs chromium chromium-driver python3-selenium
+    libcpp-httplib-dev libboost-dev nlohmann-json3-dev nodejs chromium chromium-driver python3-selenium \
+    python3-numpy python3-matplotlib
 cmake --workflow --preset release && cmake --workflow --preset asan && cmake --workflow --preset tsan && cmake --workflow --preset fuzz && cmake --workflow --preset windows && ctest --preset wine && scripts/release.sh --from-builds
