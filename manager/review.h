@@ -20,13 +20,15 @@
 namespace vorlane::manager {
 
 // What a move may cost its player, as a drop of its expected result
-// (manager/score.h, from 0 to 1), before it is marked. The engine's own
-// moves in its games set the floor: a cost it gives itself is the noise of
-// the reading, not an error (tools/fit_expected_result.py prints their
-// spread).
-inline constexpr double InaccuracyCost = 0.06;
-inline constexpr double MistakeCost    = 0.12;
-inline constexpr double BlunderCost    = 0.24;
+// (manager/score.h, from 0 to 1), before it is marked: above what this
+// reading gives strong moves. In 20 engine games from random openings
+// reviewed at 300 ms a position (426 moves), the moves the reviewer would
+// have played itself, whose cost is the reading's noise alone, cost over
+// 0.21 in 1 % and over 0.35 in 0.5 % of cases; the engine's moves that the
+// reviewer would not have chosen cost under 0.09 in 95 %.
+inline constexpr double InaccuracyCost = 0.10;
+inline constexpr double MistakeCost    = 0.20;
+inline constexpr double BlunderCost    = 0.35;
 
 // How far back a review looks, and how much longer it searches each
 // position there, once it finds the first position of the game that one

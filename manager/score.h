@@ -41,8 +41,10 @@ ScoreReading readScore(int score);
 // How a score turns into the expected result of the side it is for: a
 // logistic curve 1 / (1 + exp(-score / ExpectedResultScale)), fitted on the
 // engine's own games from varied openings (tools/fit_expected_result.py
-// makes the data and the fit and draws docs/expected-result.png).
-inline constexpr double ExpectedResultScale = 600.0;
+// makes the data and the fit and draws docs/expected-result.png): 404
+// games at 300 ms a move, 5280 open positions, log loss 0.368 against
+// 0.693 for a coin.
+inline constexpr double ExpectedResultScale = 216.2;
 
 // From 0 (a loss) to 1 (a win) for the side the score is for; 1 or 0 for a
 // decided position, 0.5 for no score.

@@ -527,7 +527,7 @@ TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
     EXPECT_EQ(review["moves"][2]["mark"], "blunder") << "black's 200 at depth 3 became -1500";
     EXPECT_EQ(review["moves"][2]["swing"], 1640) << "the smaller of depths 3 and 2";
     EXPECT_EQ(review["after"]["best"], json({1, 1}));
-    EXPECT_EQ(s["note"], "Reviewed 3 moves: black accuracy 9, 1 blunder.");
+    EXPECT_EQ(s["note"], "Reviewed 3 moves: black accuracy 2, 1 blunder.");
     EXPECT_TRUE(eventually([] { return children().empty(); })) << "the review's engine ended";
     // The record carries the review, and a board that loads it shows its comments.
     const auto sgf = client_->Get(("/api/games/" + id + "/sgf").c_str());
