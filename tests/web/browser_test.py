@@ -308,7 +308,9 @@ class WebBoard(unittest.TestCase):
         total = self.stones()
         self.assertGreaterEqual(total, 9)
         self.assertRegex(self.status(), r'(Black|White) wins\.|Draw\.')
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board .win')), 5)
+        # Five or more under rule 0: a move may join two lines into six.
+        run = len(self.driver.find_elements(By.CSS_SELECTOR, '#board .win'))
+        self.assertGreaterEqual(run, 5)
         self.screenshot('web-finished-game.png')
 
         # Step back through the moves: keys, then a click in the list.
@@ -339,7 +341,7 @@ class WebBoard(unittest.TestCase):
         self.wait_for(lambda: self.stones() == 0, 'the free board')
         self.driver.find_element(By.ID, 'load').send_keys(path)
         self.wait_for(lambda: self.stones() == total, 'the loaded game')
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board .win')), 5)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board .win')), run)
 
     def test_broken_sgf_is_named_and_changes_nothing(self):
         self.click_cell(9, 9)
