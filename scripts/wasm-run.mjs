@@ -8,11 +8,11 @@ import { readFile } from 'node:fs/promises';
 import { basename } from 'node:path';
 import v8 from 'node:v8';
 
-// node 20's concurrent garbage collector now and then crashes the process
-// (SIGSEGV) as it exits after a module has grown its memory by some hundred
-// MiB, as the engine's table does; a collector on the main thread does not.
-// Set before any module memory exists.
-v8.setFlagsFromString('--single-threaded-gc');
+// node 20 calls WASI from a module by its fast path, which leaves the heap
+// broken once the module's memory has grown by some hundred MiB (the engine's
+// table does): the process then often dies by SIGSEGV as it exits. The usual
+// call path is safe, and WASI calls are few. Set before the module is compiled.
+v8.setFlagsFromString('--no-turbo-fast-api-calls');
 
 // node prints an ExperimentalWarning for WASI on standard error; a manager
 // that shows the engine's errors would show it at every start.
