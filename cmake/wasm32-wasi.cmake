@@ -9,7 +9,10 @@ list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 
 set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+# SIMD (what SSE2 does natively: the code comparisons of threats.cpp) and
+# bulk memory (memset and memcpy as one instruction): node 16.4 and later
+# have both. clang runs wasm-opt -O3 on each module when binaryen is there.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128 -mbulk-memory")
 # The search recurses deeper than wasm-ld's default 64 KiB stack allows:
 # 8 MiB, as a native main thread has.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-z,stack-size=8388608")
