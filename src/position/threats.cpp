@@ -8,6 +8,8 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 #include "position/position.h"
@@ -109,6 +111,14 @@ inline uint32_t changedCodes(const int8_t* a, const int8_t* b) {
     const __m128i b1     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4));
     const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
                            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 4;
+    return ~equal & 0xFFFFF;
+#elif defined(__wasm_simd128__)
+    const v128_t a0 = wasm_v128_load(a);
+    const v128_t b0 = wasm_v128_load(b);
+    const v128_t a1 = wasm_v128_load(a + 4);
+    const v128_t b1 = wasm_v128_load(b + 4);
+    const uint32_t equal =
+        wasm_i8x16_bitmask(wasm_i8x16_eq(a0, b0)) | wasm_i8x16_bitmask(wasm_i8x16_eq(a1, b1)) << 4;
     return ~equal & 0xFFFFF;
 #else
     uint32_t changed = 0;

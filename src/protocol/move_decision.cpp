@@ -1,9 +1,11 @@
 #include "protocol/move_decision.h"
 
 #include <algorithm>
+#ifndef VORLANE_SINGLE_THREADED
 #include <chrono>
 #include <system_error>
 #include <thread>
+#endif
 
 #include "protocol/reply.h"
 #include "search/clock.h"
@@ -54,13 +56,19 @@ Cell chooseMove(GameState& game, int32_t budget) {
     const int64_t mainDeadline = t0 + budget - reserve;
     const int64_t allowance    = mainDeadline - clockMs();
 
+#ifdef VORLANE_SINGLE_THREADED
+    // The search runs here, up to its deadline or a decisive depth: nothing
+    // is left to wait for once it returns.
+    game.lastRequest.emplace(*game.board, game.context, allowance, reportDepth);
+#else
     try {
         game.lastRequest.emplace(*game.board, game.context, allowance, reportDepth);
     } catch (const std::system_error&) {
         return fallbackMove(*game.board);
     }
+#endif
     const MoveRequest& request = *game.lastRequest;
-#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+#if !defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION) && !defined(VORLANE_SINGLE_THREADED)
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(PollIntervalMs));
         if (request.stopReason() != NotStopped) break;

@@ -5,7 +5,9 @@
 // the next request or a new game ends it first.
 //
 // The fuzzing build searches one depth with no budget on the calling
-// thread, and plays the same choice without any wait.
+// thread, and plays the same choice without any wait. The build without
+// threads searches on the calling thread up to the deadline and plays the
+// move as soon as the search ends.
 #pragma once
 
 #include <cstdint>

@@ -2,17 +2,32 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#ifndef VORLANE_SINGLE_THREADED
 #include <mutex>
+#endif
 
 namespace vorlane {
 
 namespace {
-std::mutex outputLock;
+#ifdef VORLANE_SINGLE_THREADED
+// One thread writes every line: there is nothing to keep apart.
+struct OutputLock {
+    bool try_lock() { return true; }
+};
+struct HeldLock {
+    explicit HeldLock(OutputLock&) {}
+};
+#else
+using OutputLock = std::mutex;
+using HeldLock   = std::lock_guard<std::mutex>;
+#endif
+
+OutputLock outputLock;
 std::FILE* replyStream = nullptr; // null: standard output
 } // namespace
 
 void setReplyStream(std::FILE* stream) {
-    std::lock_guard lock(outputLock);
+    HeldLock lock(outputLock);
     replyStream = stream;
 }
 
@@ -26,7 +41,7 @@ void replyLine(const char* format, ...) {
     if (length > int(sizeof text) - 2) length = int(sizeof text) - 2;
     text[length++] = '\n';
 
-    std::lock_guard lock(outputLock);
+    HeldLock lock(outputLock);
     std::FILE* out = replyStream ? replyStream : stdout;
     std::fwrite(text, 1, size_t(length), out);
     std::fflush(out);

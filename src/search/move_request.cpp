@@ -9,7 +9,7 @@ MoveRequest::MoveRequest(const Position& game, std::shared_ptr<EngineContext> co
     : shared_(std::make_shared<SearchShared>()) {
     auto search =
         std::make_shared<Search>(game, std::move(context), shared_, std::move(sink), clock);
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+#if defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION) || defined(VORLANE_SINGLE_THREADED)
     searchWorker(std::move(search), allowance);
 #else
     worker_ = std::thread(searchWorker, std::move(search), allowance, MaxDepth);
@@ -18,7 +18,9 @@ MoveRequest::MoveRequest(const Position& game, std::shared_ptr<EngineContext> co
 
 void MoveRequest::abandon() {
     shared_->abandoned.store(true, std::memory_order_relaxed);
+#ifndef VORLANE_SINGLE_THREADED
     if (worker_.joinable()) worker_.join();
+#endif
 }
 
 } // namespace vorlane

@@ -11,12 +11,15 @@
 // that wait is short.
 //
 // The fuzzing build runs the worker on the calling thread instead: thousands
-// of inputs a second must not start a thread each.
+// of inputs a second must not start a thread each. So does the build without
+// threads (WASI), whose search watches its own deadline.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#ifndef VORLANE_SINGLE_THREADED
 #include <thread>
+#endif
 
 #include "search/clock.h"
 #include "search/search.h"
@@ -49,7 +52,9 @@ class MoveRequest {
 
   private:
     std::shared_ptr<SearchShared> shared_;
+#ifndef VORLANE_SINGLE_THREADED
     std::thread worker_;
+#endif
 };
 
 } // namespace vorlane

@@ -73,7 +73,26 @@ class Search {
     uint64_t nodes = 0;
 
   private:
-    bool abandoned() const { return shared->abandoned.load(std::memory_order_relaxed); }
+#ifndef VORLANE_SINGLE_THREADED
+    bool abandoned() const {
+        return shared->abandoned.load(std::memory_order_relaxed);
+    }
+#else
+    // No main thread waits on the deadline: the search gives up by itself once
+    // it has passed, as the worker publishes nothing of a depth that ends
+    // late. The clock is read every ClockReadInterval calls only: a read
+    // leaves the module.
+    bool abandoned() {
+        if (--untilClockRead == 0) {
+            untilClockRead = ClockReadInterval;
+            if (clock() > shared->deadline.load(std::memory_order_relaxed))
+                shared->abandoned.store(true, std::memory_order_relaxed);
+        }
+        return shared->abandoned.load(std::memory_order_relaxed);
+    }
+    static constexpr int ClockReadInterval = 1024;
+    int untilClockRead                     = ClockReadInterval;
+#endif
 
     // The list moves of the leaves of the node at depth 1, made when it is
     // done; its leaves have no children, so one record serves every such node.

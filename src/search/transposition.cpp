@@ -1,11 +1,10 @@
 #include "search/transposition.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
+#include "tables/out_of_memory.h"
 #include "types.h"
 
 #ifdef __linux__
@@ -18,7 +17,8 @@ namespace vorlane {
 // the low half and ply XOR ClearedPly in the high half. Word 4: move in the
 // low half, bound in the next byte.
 // Plain words, so that zero-filled memory is a table of cleared entries;
-// every access goes through std::atomic_ref.
+// every access goes through the relaxed __atomic builtins (what
+// std::atomic_ref does, and libc++ 14 has no std::atomic_ref).
 struct TtEntry {
     uint32_t words[5];
 };
@@ -55,10 +55,10 @@ uint64_t checkSum(const Fields& f) {
 
 // Relaxed: entries are validated by their check word, not by ordering.
 uint32_t loadWord(TtEntry& e, int i) {
-    return std::atomic_ref<uint32_t>(e.words[i]).load(std::memory_order_relaxed);
+    return __atomic_load_n(&e.words[i], __ATOMIC_RELAXED);
 }
 void storeWord(TtEntry& e, int i, uint32_t value) {
-    std::atomic_ref<uint32_t>(e.words[i]).store(value, std::memory_order_relaxed);
+    __atomic_store_n(&e.words[i], value, __ATOMIC_RELAXED);
 }
 
 Fields load(TtEntry& e) {
@@ -84,7 +84,7 @@ void save(TtEntry& e, const Fields& f) {
 // Zero-filled memory from calloc is already a table of cleared entries.
 TranspositionTable::TranspositionTable()
     : allocation_(std::calloc(TableBytes + TableAlignment, 1)) {
-    if (!allocation_) throw std::bad_alloc();
+    if (!allocation_) outOfMemory();
     const auto address = (reinterpret_cast<uintptr_t>(allocation_) + TableAlignment - 1) &
                          ~uintptr_t(TableAlignment - 1);
     entries_ = reinterpret_cast<TtEntry*>(address);

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#ifndef VORLANE_SINGLE_THREADED
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
+#endif
 
+#include "tables/out_of_memory.h"
 #include "types.h"
 
 #ifdef __linux__
@@ -27,9 +30,11 @@ std::shared_ptr<const TableGen> makeTableGen(int32_t size, int32_t rule) {
     // Tables are immutable and depend only on (size, exact-five or not): while
     // one is still held (the last game's, or the other rule's during a rule
     // change), a new game takes it instead of spending a build.
-    static std::mutex lock;
     static std::weak_ptr<const TableGen> built[2][MaxBoardSide + 1];
+#ifndef VORLANE_SINGLE_THREADED
+    static std::mutex lock;
     std::lock_guard guard(lock);
+#endif
     std::weak_ptr<const TableGen>& slot = built[rule != 0][size];
     if (auto tables = slot.lock(); tables && tables->rule == rule) return tables;
     auto tables = std::make_shared<const TableGen>(size, rule);
@@ -190,7 +195,7 @@ void fillLength(PatternEntry* block, int length, uint32_t from, uint32_t to,
 
 template <typename T> T* ZeroedAllocator<T>::allocate(size_t n) {
     void* p = std::calloc(n, sizeof(T));
-    if (!p) throw std::bad_alloc();
+    if (!p) outOfMemory();
 #ifdef __linux__
     // Large pages where the system offers them: far fewer page faults.
     constexpr uintptr_t Page = 4096;
@@ -228,7 +233,11 @@ void TableGen::buildPatterns() {
                            uint32_t(end - base), chunks);
         }
     };
-    const int32_t from = firstEntry[12], to = lastEntry[size] + 1, middle = from + (to - from) / 2;
+    const int32_t from = firstEntry[12], to = lastEntry[size] + 1;
+#ifdef VORLANE_SINGLE_THREADED
+    fill(from, to);
+#else
+    const int32_t middle = from + (to - from) / 2;
     try {
         std::thread upper(fill, middle, to);
         fill(from, middle);
@@ -236,6 +245,7 @@ void TableGen::buildPatterns() {
     } catch (const std::system_error&) {
         fill(from, to);
     }
+#endif
 }
 
 } // namespace vorlane
