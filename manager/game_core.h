@@ -21,7 +21,7 @@
 
 #include "manager/depth_line.h"
 #include "manager/game.h"
-#include "manager/review.h"
+#include "manager/review_marks.h"
 #include "manager/settings.h"
 
 namespace vorlane::manager {

@@ -12,6 +12,7 @@
 
 #include "manager/engine_player.h"
 #include "manager/game_core.h"
+#include "manager/review.h"
 
 namespace vorlane::manager {
 
