@@ -48,6 +48,16 @@ TaskOutcome GameEngines::run(const EngineTask& task, const MessageSink& onMessag
     return outcome;
 }
 
+bool GameEngines::launch(TaskOutcome& outcome) {
+    try {
+        engines_.push_back(std::make_unique<EnginePlayer>(command_, stop_));
+        return true;
+    } catch (const std::runtime_error& error) {
+        outcome.failure = error.what();
+        return false;
+    }
+}
+
 TaskOutcome GameEngines::start(const EngineTask& task) {
     TaskOutcome outcome;
     const bool reuse =
@@ -55,16 +65,12 @@ TaskOutcome GameEngines::start(const EngineTask& task) {
         std::none_of(engines_.begin(), engines_.end(), [](const auto& e) { return e->failed(); });
     if (!reuse) {
         engines_.clear();
-        for (int slot = 0; slot < task.engines; ++slot) {
-            try {
-                engines_.push_back(std::make_unique<EnginePlayer>(command_, stop_));
-            } catch (const std::runtime_error& error) {
+        for (int slot = 0; slot < task.engines; ++slot)
+            if (!launch(outcome)) {
                 engines_.clear();
                 outcome.failedSlot = slot;
-                outcome.failure    = error.what();
                 return outcome;
             }
-        }
     }
     for (size_t slot = 0; slot < engines_.size(); ++slot) {
         const bool started = engines_[slot]->startGame(task.settings);
@@ -94,12 +100,7 @@ TaskOutcome GameEngines::hint(const EngineTask& task, const MessageSink& onMessa
     TaskOutcome outcome;
     // A free board has no engine of its own: one is started for its hints.
     if (engines_.empty()) {
-        try {
-            engines_.push_back(std::make_unique<EnginePlayer>(command_, stop_));
-        } catch (const std::runtime_error& error) {
-            outcome.failure = error.what();
-            return outcome;
-        }
+        if (!launch(outcome)) return outcome;
         if (!engines_[0]->startGame(task.settings)) {
             outcome.failure = engines_[0]->failure();
             engines_.clear();

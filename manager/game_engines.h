@@ -31,6 +31,9 @@ class GameEngines {
     void clear() { engines_.clear(); }
 
   private:
+    // Starts one more engine process; false, with the reason in the
+    // outcome, when it cannot be run.
+    bool launch(TaskOutcome& outcome);
     TaskOutcome start(const EngineTask& task);
     TaskOutcome takeBack(const EngineTask& task);
     TaskOutcome review(const EngineTask& task, const ReviewProgress& progress);

@@ -52,6 +52,14 @@ std::optional<int> intField(const json& body, const char* name, int low, int hig
     return int(v.get<long long>());
 }
 
+// The position a request speaks of, as the moves before it ("at"; nothing
+// for the last), or nothing once refused.
+std::optional<std::optional<size_t>> positionField(const json& body, HttpResponse& res) {
+    const auto at = intField(body, "at", 0, manager::Side * manager::Side, -1, res);
+    if (!at) return std::nullopt;
+    return *at < 0 ? std::optional<size_t>() : std::optional<size_t>(*at);
+}
+
 // The setup of a new game from its request, or a refusal.
 std::optional<GameSetup> setupOf(const json& body, GameSetup setup, HttpResponse& res) {
     if (body.contains("mode")) {
@@ -211,18 +219,18 @@ void WebServer::routes() {
         if (!x) return;
         const auto y = intField(*body, "y", -1000, 1000, 0, res);
         if (!y) return;
-        const auto at = intField(*body, "at", 0, manager::Side * manager::Side, -1, res);
+        const auto at = positionField(*body, res);
         if (!at) return;
-        reply(res, *game, game->move(*x, *y, *at < 0 ? std::nullopt : std::optional<size_t>(*at)));
+        reply(res, *game, game->move(*x, *y, *at));
     });
     post(GameId + "/hint", [=](const HttpRequest& req, HttpResponse& res) {
         auto game = gameOf(req, res);
         if (!game) return;
         const auto body = objectOf(req, res);
         if (!body) return;
-        const auto at = intField(*body, "at", 0, manager::Side * manager::Side, -1, res);
+        const auto at = positionField(*body, res);
         if (!at) return;
-        reply(res, *game, game->hint(*at < 0 ? std::nullopt : std::optional<size_t>(*at)));
+        reply(res, *game, game->hint(*at));
     });
     post(GameId + "/undo", [=](const HttpRequest& req, HttpResponse& res) {
         if (auto game = gameOf(req, res)) reply(res, *game, game->undo());
