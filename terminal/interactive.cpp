@@ -188,6 +188,9 @@ class TerminalGame {
             engineMove(task);
             return !interrupted();
         case EngineTask::Kind::TakeBack:
+            draw(engineName() + " is taking the moves back; Ctrl-C stops it.", "");
+            report(task, engines_.run(task, nullptr, nullptr));
+            return !interrupted();
         case EngineTask::Kind::Review:
         case EngineTask::Kind::Hint:
             report(task, engines_.run(task, nullptr, nullptr));

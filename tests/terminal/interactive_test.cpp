@@ -375,6 +375,21 @@ TEST(Interactive, EndOfInputWaitsForTheMoveAnInterruptDoesNot) {
     }
 }
 
+// Undo waits for the engine to take the moves back, and says so; Ctrl-C
+// ends the wait at once.
+TEST(Interactive, AnUndoTheEngineHangsOnSaysWhatItWaitsFor) {
+    Terminal terminal(
+        {"--engine", std::string(VORLANE_FAKE_ENGINE_PATH) + " --hang=TAKEBACK - 11,10"});
+    ASSERT_TRUE(terminal.waitFor("black X to move")) << terminal.screen();
+    terminal.type("K10");
+    ASSERT_TRUE(terminal.waitFor("played L10")) << terminal.screen();
+    terminal.type("undo");
+    ASSERT_TRUE(terminal.waitOnScreen("is taking the moves back; Ctrl-C stops it."))
+        << terminal.screen();
+    terminal.typeRaw("\x03");
+    EXPECT_EQ(terminal.exitWithin(std::chrono::seconds(2)), 130) << terminal.screen();
+}
+
 // An engine that never answers START has failed after a few seconds, with
 // the reason on the screen; a game without moves leaves no file.
 TEST(Interactive, AnEngineThatNeverAnswersStartFails) {
