@@ -91,6 +91,9 @@ class WebBoard(unittest.TestCase):
         self.driver = browser(self.scratch)
         self.driver.get(self.server.url)
         self.wait_for(lambda: 'Your move' in self.status(), 'the first game to start')
+        # A page that loads cleanly: no failed request (an icon it lacks) nor script error.
+        self.assertEqual([e['message'] for e in self.driver.get_log('browser')
+                          if e['level'] == 'SEVERE'], [])
 
     def tearDown(self):
         self.driver.quit()
