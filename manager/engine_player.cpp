@@ -75,6 +75,8 @@ bool EnginePlayer::stopAsked() {
 }
 
 bool EnginePlayer::noReply(const std::string& silence) {
+    if (process_.overlongLine())
+        return fail("wrote a line over " + std::to_string(MaxLineBytes / 1024) + " KiB");
     const bool closed = process_.outputClosed();
     const auto status = process_.waitForExit(closed ? milliseconds(1000) : milliseconds(0));
     if (!status) return fail(closed ? "closed its output" : silence);
@@ -94,7 +96,7 @@ std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
         if (!line) {
             // The engine may have ended while a process it started (behind a
             // wrapper) holds its output open: one more look, then no reply.
-            if (process_.outputClosed() || exited) return std::nullopt;
+            if (process_.outputClosed() || process_.overlongLine() || exited) return std::nullopt;
             exited = process_.waitForExit(milliseconds(0)).has_value();
             continue;
         }
@@ -159,7 +161,10 @@ void EnginePlayer::sendTimeoutTurn() {
 }
 
 void EnginePlayer::dropLateLines() {
-    while (process_.readLine(milliseconds(0))) {
+    // Bounded in time: an engine that never stops writing must not hold the
+    // request back (what is left is read past as the reply's messages).
+    const auto until = Clock::now() + Slice;
+    while (Clock::now() < until && process_.readLine(milliseconds(0))) {
     }
 }
 

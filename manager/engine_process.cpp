@@ -20,6 +20,9 @@ namespace vorlane::manager {
 
 namespace {
 
+// So many bytes without a line end are more than any line may hold.
+constexpr size_t OverlongPart = MaxLineBytes + 2;
+
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -122,34 +125,44 @@ void EngineProcess::closeInput() {
 
 std::optional<std::string> EngineProcess::readLine(std::chrono::milliseconds timeout) {
     const auto until = Clock::now() + timeout;
+    // One look at the pipe even when the time is already up, so that a zero
+    // timeout still takes what has arrived; after that the deadline holds
+    // however fast the engine writes.
+    bool looked = false;
     for (;;) {
         const size_t end = pending_.find('\n');
         if (end != std::string::npos) {
             std::string line = pending_.substr(0, end);
             if (stripCarriageReturns_ && !line.empty() && line.back() == '\r') line.pop_back();
             pending_.erase(0, end + 1);
+            if (line.size() > MaxLineBytes) break;
             lastLineAt_ = Clock::now();
             return line;
         }
-        if (outputClosed_) return std::nullopt;
+        if (outputClosed_ || overlongLine_) return std::nullopt;
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-        // One look at the pipe even when the time is already up, so that a
-        // zero timeout still takes what has arrived.
+        if (looked && left <= 0) return std::nullopt;
+        looked = true;
         pollfd p{fromEngine_, POLLIN, 0};
         const int ready = ::poll(&p, 1, int(std::max<long>(left, 0)));
         if (ready < 0 && errno != EINTR) return std::nullopt;
-        if (ready <= 0) {
-            if (left <= 0) return std::nullopt;
-            continue;
-        }
+        if (ready <= 0) continue;
+        // pending_ holds part of one line here: read no further than the
+        // bound, a CR and one byte more, so that an endless line is never
+        // held whole.
         char chunk[4096];
-        const ssize_t got = ::read(fromEngine_, chunk, sizeof chunk);
+        const size_t room = std::min(sizeof chunk, OverlongPart - pending_.size());
+        const ssize_t got = ::read(fromEngine_, chunk, room);
         if (got > 0)
             pending_.append(chunk, size_t(got));
         else if (got == 0 || errno != EINTR)
             outputClosed_ = true; // a last line without a line feed is dropped
+        if (pending_.size() >= OverlongPart && pending_.find('\n') == std::string::npos) break;
     }
+    overlongLine_ = true;
+    pending_.clear();
+    return std::nullopt;
 }
 
 double EngineProcess::replyMs() const {

@@ -23,6 +23,10 @@
 
 namespace vorlane::manager {
 
+// The longest line an engine may write, line end not counted. The
+// protocol's lines are short; this is generous.
+inline constexpr size_t MaxLineBytes = 64 * 1024;
+
 class EngineProcess {
   public:
     // Starts command[0] (looked up in PATH when it has no slash) with the
@@ -43,9 +47,13 @@ class EngineProcess {
     // Closes the engine's standard input (the end of its input).
     void closeInput();
 
-    // The next output line without its line end; nothing on timeout or when
-    // the engine closed its output.
+    // The next output line without its line end; nothing on timeout, when
+    // the engine closed its output, or once it wrote a line over
+    // MaxLineBytes. The timeout holds however fast bytes arrive.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // True once the engine wrote a line longer than MaxLineBytes: its output
+    // is no longer read.
+    bool overlongLine() const { return overlongLine_; }
 
     pid_t pid() const { return pid_; }
     // True once the engine has closed its standard output.
@@ -66,6 +74,7 @@ class EngineProcess {
     int toEngine_              = -1;
     int fromEngine_            = -1;
     bool outputClosed_         = false;
+    bool overlongLine_         = false;
     bool stripCarriageReturns_ = false;
     std::function<bool()> stop_;
     std::optional<int> exitStatus_;

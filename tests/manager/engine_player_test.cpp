@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,74 @@ TEST(EnginePlayer, BadRepliesLoseWithTheirReason) {
             EXPECT_GE(waited, std::chrono::milliseconds(5000));
         }
     }
+}
+
+// Whatever an engine writes, a line longer than the bound is its failure
+// and buys it no time: neither an endless line nor a flood of messages
+// holds a request past its deadline, and the line is never kept whole.
+TEST(EnginePlayer, AnEnginesOutputIsBoundedInSizeAndTime) {
+    struct Case {
+        std::vector<std::string> replies;
+        std::optional<std::pair<int, int>> first; // then the second request fails
+        const char* failure;                      // nullptr: both moves come
+    };
+    const auto move    = std::pair(9, 9);
+    const Case cases[] = {
+        {{"endless"}, std::nullopt, "wrote a line over 64 KiB"},
+        {{"9,9|endless", "8,8"}, move, "wrote a line over 64 KiB"},
+        {{"9,9|line=65537", "8,8"}, move, "wrote a line over 64 KiB"},
+        {{"9,9|line=65536", "8,8"}, move, nullptr},
+        {{"flood"}, std::nullopt, "no move within 5000 ms"},
+        {{"9,9|flood", "8,8"}, move, "no move within 1100 ms"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.replies[0];
+        EnginePlayer engine(fake("-", c.replies));
+        ASSERT_TRUE(engine.startGame(Quick)) << name;
+        Referee referee;
+        referee.place(10, 10, 0);
+        const auto first = engine.move(referee, 1, nullptr);
+        EXPECT_EQ(first, c.first) << name << ": " << engine.failure();
+        if (first) {
+            referee.place(first->first, first->second, 1);
+            referee.place(3, 3, 0);
+            // What the engine wrote after its move is in the pipe by now.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const auto second = engine.move(referee, 1, nullptr);
+            EXPECT_EQ(second.has_value(), c.failure == nullptr) << name;
+        }
+        EXPECT_EQ(engine.failure(), c.failure ? c.failure : "") << name;
+    }
+    // An endless line is dropped past its bound, not held.
+    std::printf("peak resident: %.1f MiB\n", double(test::peakResidentKiB()) / 1024);
+    if (!test::Sanitized) {
+        EXPECT_LT(test::peakResidentKiB(), 64 * 1024) << "KiB";
+    }
+}
+
+// A flood of messages after a move does not hold the next request against
+// a stop: the wait ends soon after it, without calling the engine failed.
+TEST(EnginePlayer, AFloodOfMessagesYieldsToTheStop) {
+    std::atomic<bool> stop{false};
+    EnginePlayer engine(fake("-", {"9,9|flood", "8,8"}),
+                        [&] { return stop.load(std::memory_order_relaxed); });
+    ASSERT_TRUE(engine.startGame({0, 20000, 500}));
+    Referee referee;
+    referee.place(10, 10, 0);
+    ASSERT_EQ(engine.move(referee, 1, nullptr), std::pair(9, 9)) << engine.failure();
+    referee.place(9, 9, 1);
+    referee.place(3, 3, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto stopAt = Clock::now() + std::chrono::milliseconds(300);
+    std::thread stopper([&] {
+        std::this_thread::sleep_until(stopAt);
+        stop.store(true, std::memory_order_relaxed);
+    });
+    EXPECT_EQ(engine.move(referee, 1, nullptr), std::nullopt);
+    EXPECT_LT(Clock::now() - stopAt, std::chrono::seconds(1));
+    stopper.join();
+    EXPECT_TRUE(engine.stopped());
+    EXPECT_FALSE(engine.failed()) << engine.failure();
 }
 
 // timeout_turn is the thinking time plus the engine's reserve: the larger

@@ -6,9 +6,11 @@
 // protocol's commands plainly (START and the others with OK, ABOUT with a
 // name). Each move request (BEGIN, TURN, the end of a BOARD list) gets the
 // next REPLY: its lines separated by '|' ("MESSAGE hi|11,11"), where a
-// part "sleep=MS" waits that long instead of printing ("sleep=500|9,9"), and
-// '~' stands for a blank; or "crash"
-// (killed by SIGKILL), "exit" (exit status 3), "silent" (no reply at all).
+// part "sleep=MS" waits that long instead of printing ("sleep=500|9,9"), a
+// part "line=N" prints a line of N bytes ("MESSAGE xxx…"), "endless" writes
+// one line that never ends and "flood" MESSAGE lines without end, and '~'
+// stands for a blank; or "crash" (killed by SIGKILL), "exit" (exit status
+// 3), "silent" (no reply at all).
 // It exits with status 9 when a request finds no reply left. With --hang it
 // stops reading and answering at the first line that starts with COMMAND
 // ('~' for a blank, "INFO~rule"), as a hung engine does, and sleeps for
@@ -61,7 +63,17 @@ int main(int argc, char** argv) {
             from                   = end + 1;
             if (startsWith(part, "sleep="))
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(part.c_str() + 6)));
-            else
+            else if (startsWith(part, "line="))
+                std::cout << "MESSAGE " << std::string(std::atoi(part.c_str() + 5) - 8, 'x')
+                          << std::endl;
+            else if (part == "endless")
+                for (const std::string chunk(1 << 20, 'x');;) std::cout << chunk << std::flush;
+            else if (part == "flood") {
+                // Whole blocks of lines, faster than a reader takes them.
+                std::string block;
+                while (block.size() < (1 << 20)) block += "MESSAGE flood\n";
+                for (;;) std::cout << block << std::flush;
+            } else
                 std::cout << blanked(part) << std::endl;
         }
     };

@@ -49,8 +49,11 @@ std::vector<int> matching(const std::function<bool(const Entry&)>& wanted) {
 } // namespace
 
 std::vector<int> childProcesses() {
-    const int self = ::getpid();
-    return matching([self](const Entry& e) { return e.parent == self; });
+    return childrenOf(::getpid());
+}
+
+std::vector<int> childrenOf(int pid) {
+    return matching([pid](const Entry& e) { return e.parent == pid; });
 }
 
 std::vector<int> processGroup(int pgid) {
@@ -64,6 +67,13 @@ bool groupEnds(int pgid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
 }
 
 } // namespace vorlane::test

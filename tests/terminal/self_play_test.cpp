@@ -2,14 +2,18 @@
 // itself, and a game that an engine loses by a bad move.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "manager/engine_process.h"
+#include "support/process_table.h"
 
 namespace vorlane::terminal {
 namespace {
@@ -137,6 +141,50 @@ TEST(SelfPlay, AnInterruptKeepsTheGameSoFar) {
     const std::string record = fileText(sgf);
     std::remove(sgf.c_str());
     EXPECT_NE(record.find(";B[kk];W["), std::string::npos) << record;
+}
+
+// An engine that writes one line without end loses for it at once, with
+// the bound named, instead of holding the game while its line grows.
+TEST(SelfPlay, AnEndlessLineLosesTheGame) {
+    const std::string fake = std::string(VORLANE_FAKE_ENGINE_PATH) + " - endless";
+    const auto from        = std::chrono::steady_clock::now();
+    const Outcome outcome  = runPlay({"--human", "none", "--time", "200", "--engine", fake});
+    std::printf(
+        "endless line called after %.0f ms\n",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
+    EXPECT_EQ(outcome.status, 1);
+    ASSERT_GE(outcome.lines.size(), 2u);
+    const std::vector<std::string> tail(outcome.lines.end() - 2, outcome.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Black (Fake 1) failed: wrote a line over 64 KiB.",
+                                              "Result: white wins"}));
+}
+
+// Ctrl-C and SIGTERM end a game at once while its engine floods it with
+// messages, and the engines end with it.
+TEST(SelfPlay, AFloodOfMessagesYieldsToAnInterrupt) {
+    const std::string fake = std::string(VORLANE_FAKE_ENGINE_PATH) + " - flood";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        EngineProcess play(
+            {VORLANE_PLAY_PATH, "--human", "none", "--time", "20000", "--engine", fake}, false);
+        // Both engines up, and black's flooding by the time of the signal.
+        std::vector<int> engines;
+        for (int tries = 0; tries < 100 && engines.size() < 2; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            engines = test::childrenOf(play.pid());
+        }
+        ASSERT_EQ(engines.size(), 2u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto from = std::chrono::steady_clock::now();
+        ::kill(play.pid(), signal);
+        EXPECT_EQ(play.waitForExit(std::chrono::seconds(5)), 130) << strsignal(signal);
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
+                .count();
+        std::printf("%s during a flood: ended after %.0f ms\n", strsignal(signal), took);
+        EXPECT_LT(took, 2000) << strsignal(signal);
+        for (const int engine : engines)
+            EXPECT_TRUE(test::groupEnds(engine)) << "an engine outlived the game";
+    }
 }
 
 TEST(SelfPlay, BadOptionsAreRefused) {

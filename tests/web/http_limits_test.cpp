@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/process_table.h"
 #include "support/served_web.h"
 
 namespace vorlane::web {
@@ -139,12 +140,6 @@ std::string headOf(const std::string& requestLine, int port, size_t size, size_t
     }
     return head + "\r\n";
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
 
 // The resident memory of a process, in KiB.
 long residentKib(pid_t pid) {
@@ -493,7 +488,7 @@ TEST(HttpLimitsProgram, StaysSmallAfter16MiBOfHead) {
     std::printf("vorlane-web resident: %.1f MiB before, %.1f MiB after 16 MiB of head\n",
                 double(before) / 1024, double(after) / 1024);
     // A sanitizer's runtime holds memory of its own for every request.
-    if (!Sanitized) {
+    if (!test::Sanitized) {
         EXPECT_LT(after, 64 * 1024) << "KiB resident";
         EXPECT_LT(after - before, 16 * 1024) << "KiB more resident: the head was kept";
     }

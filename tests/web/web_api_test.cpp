@@ -331,38 +331,79 @@ TEST_F(WebApi, AnEngineThatCannotStartTakesNoMoveFromAnyPosition) {
     EXPECT_EQ(s["result"], "B+F");
 }
 
-// A game whose engine hangs (here in a take-back, behind a wrapper that
-// keeps a child) ends with every process of its engine at once, however
-// the game ends: left, replaced by a new game, or the server stopped.
-TEST_F(WebApi, AGameWhoseEngineHangsEndsAtOnce) {
-    for (const std::string way : {"leave", "new", "stop"}) {
-        start({"sh", VORLANE_WRAPPED_ENGINE_PATH, VORLANE_FAKE_ENGINE_PATH, "--hang=TAKEBACK", "-",
-               "10,10", "11,11"});
-        const std::string id = open({{"mode", "human"}});
-        ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
-        ASSERT_EQ(settled(id)["moves"].size(), 2u);
-        const std::vector<int> engines = children();
-        ASSERT_EQ(engines.size(), 1u);
-        ASSERT_EQ(post("/api/games/" + id + "/undo", "").status, 200);
-        ASSERT_TRUE(state(id)["busy"].get<bool>()) << "the take-back hangs";
+// A game whose engine hangs (in a take-back, behind a wrapper that keeps a
+// child) or floods it with messages while it thinks ends with every process
+// of its engine at once, however the game ends: left, replaced by a new
+// game, or the server stopped.
+TEST_F(WebApi, AGameWhoseEngineHangsOrFloodsEndsAtOnce) {
+    struct Engine {
+        const char* name;
+        std::vector<std::string> command;
+        const char* stuckOn; // what the game waits for when it ends
+    };
+    const Engine engines[] = {
+        {"hung",
+         {"sh", VORLANE_WRAPPED_ENGINE_PATH, VORLANE_FAKE_ENGINE_PATH, "--hang=TAKEBACK", "-",
+          "10,10", "11,11"},
+         "/undo"},
+        {"flooding", fake({"flood", "flood"}), "/move"},
+    };
+    for (const Engine& engine : engines) {
+        for (const std::string way : {"leave", "new", "stop"}) {
+            const std::string what = std::string(engine.name) + ", " + way;
+            start(engine.command);
+            const std::string id = open({{"mode", "human"}, {"thinkingMs", 20000}});
+            if (std::string(engine.stuckOn) == "/undo") {
+                ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+                ASSERT_EQ(settled(id)["moves"].size(), 2u);
+            }
+            const std::vector<int> processes = children();
+            ASSERT_EQ(processes.size(), 1u);
+            ASSERT_EQ(post("/api/games/" + id + engine.stuckOn,
+                           std::string(engine.stuckOn) == "/move" ? R"({"x": 9, "y": 9})" : "")
+                          .status,
+                      200);
+            std::this_thread::sleep_for(300ms);
+            ASSERT_TRUE(state(id)["busy"].get<bool>()) << what << ": the engine holds the game";
 
-        const auto from = std::chrono::steady_clock::now();
-        if (way == "leave") {
-            EXPECT_EQ(post("/api/games/" + id + "/leave", "").status, 200);
-        } else if (way == "new") {
-            EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
-            // The new game has a new engine and can be played.
-            EXPECT_TRUE(eventually([&] { return !state(id)["busy"].get<bool>(); }));
-            EXPECT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
-        } else {
-            server_->stop();
+            const auto from = std::chrono::steady_clock::now();
+            if (way == "leave") {
+                EXPECT_EQ(post("/api/games/" + id + "/leave", "").status, 200);
+            } else if (way == "new") {
+                EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
+                // The new game has a new engine and can be played.
+                EXPECT_TRUE(eventually([&] { return !state(id)["busy"].get<bool>(); }));
+                EXPECT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+            } else {
+                server_->stop();
+            }
+            EXPECT_TRUE(test::groupEnds(processes[0])) << what << ": the engine outlived its game";
+            const auto took = std::chrono::steady_clock::now() - from;
+            EXPECT_LT(took, 3s) << what;
+            std::printf("%s: %.0f ms\n", what.c_str(),
+                        std::chrono::duration<double, std::milli>(took).count());
+            TearDown();
         }
-        EXPECT_TRUE(test::groupEnds(engines[0])) << way << ": the hung engine outlived its game";
-        const auto took = std::chrono::steady_clock::now() - from;
-        EXPECT_LT(took, 3s) << way;
-        std::printf("%s with a hung engine: %.0f ms\n", way.c_str(),
-                    std::chrono::duration<double, std::milli>(took).count());
-        TearDown();
+    }
+}
+
+// An engine that writes one line without end loses the game for it at once,
+// and the server keeps no more of the line than its bound.
+TEST_F(WebApi, AnEndlessLineLosesTheGame) {
+    start(fake({"endless"}));
+    const std::string id = open({{"mode", "human"}, {"thinkingMs", 20000}});
+    const auto from      = std::chrono::steady_clock::now();
+    ASSERT_EQ(post("/api/games/" + id + "/move", R"({"x": 9, "y": 9})").status, 200);
+    const json s    = settled(id);
+    const auto took = std::chrono::steady_clock::now() - from;
+    EXPECT_EQ(s["result"], "B+F") << s;
+    EXPECT_EQ(s["ending"], "White (Fake 1) failed: wrote a line over 64 KiB.") << s;
+    EXPECT_LT(took, 5s);
+    std::printf("endless line called after %.0f ms, peak resident %.1f MiB\n",
+                std::chrono::duration<double, std::milli>(took).count(),
+                double(test::peakResidentKiB()) / 1024);
+    if (!test::Sanitized) {
+        EXPECT_LT(test::peakResidentKiB(), 64 * 1024) << "KiB";
     }
 }
 
