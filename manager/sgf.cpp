@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,20 +31,28 @@ class SgfReader {
   public:
     explicit SgfReader(std::string_view text) : text_(text) {}
 
-    GameRecord read() {
+    SgfReading read() {
         skipBlanks();
-        if (!take('(')) throw std::invalid_argument("not an SGF file: it does not start with '('");
-        tree(1);
-        return std::move(game_);
+        if (!take('('))
+            fail("not an SGF file: it does not start with '('");
+        else
+            tree(1);
+        if (!error_.empty()) return {{}, std::move(error_)};
+        return {std::move(game_), {}};
     }
 
   private:
     // Deep nesting is no real game; it must not exhaust the stack either.
     static constexpr int MaxDepth = 100;
 
-    [[noreturn]] void bad(const std::string& what) {
-        throw std::invalid_argument("not an SGF file: " + what);
+    // The first fault found is the one told; reading stops there, as every
+    // loop ends at the end of the text.
+    void fail(const std::string& message) {
+        if (error_.empty()) error_ = message;
+        at_ = text_.size();
     }
+    void bad(const std::string& what) { fail("not an SGF file: " + what); }
+    bool failed() const { return !error_.empty(); }
     void skipBlanks() {
         while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
     }
@@ -58,11 +65,11 @@ class SgfReader {
 
     // After the '(' of a tree: its nodes, the first variation, then ')'.
     void tree(int depth) {
-        if (depth > MaxDepth) bad("variations nested too deeply");
+        if (depth > MaxDepth) return bad("variations nested too deeply");
         bool firstVariation = true;
-        for (;;) {
+        while (!failed()) {
             skipBlanks();
-            if (at_ >= text_.size()) bad("it ends inside a game");
+            if (at_ >= text_.size()) return bad("it ends inside a game");
             const char c = text_[at_++];
             if (c == ')') return;
             if (c == ';') {
@@ -84,8 +91,8 @@ class SgfReader {
     // A later variation, only read past: brackets counted, values skipped.
     void skipTree() {
         int open = 1;
-        while (open > 0) {
-            if (at_ >= text_.size()) bad("it ends inside a variation");
+        while (open > 0 && !failed()) {
+            if (at_ >= text_.size()) return bad("it ends inside a variation");
             const char c = text_[at_++];
             if (c == '(') ++open;
             if (c == ')') --open;
@@ -97,11 +104,14 @@ class SgfReader {
     std::string value() {
         std::string text;
         for (;;) {
-            if (at_ >= text_.size()) bad("a value without its ']'");
+            if (at_ >= text_.size()) {
+                bad("a value without its ']'");
+                return text;
+            }
             char c = text_[at_++];
             if (c == ']') return text;
             if (c == '\\') {
-                if (at_ >= text_.size()) bad("a value without its ']'");
+                if (at_ >= text_.size()) continue; // told on the next round
                 c = text_[at_++];
             }
             text += c;
@@ -111,7 +121,7 @@ class SgfReader {
     void node() {
         const size_t movesBefore = game_.moves.size();
         MoveNote note;
-        for (;;) {
+        while (!failed()) {
             skipBlanks();
             std::string name;
             const size_t start = at_;
@@ -124,7 +134,7 @@ class SgfReader {
                 if (at_ > start) bad("unexpected '" + std::string(1, text_[start]) + "'");
                 break;
             }
-            if (!take('[')) bad("property " + name + " without a value");
+            if (!take('[')) return bad("property " + name + " without a value");
             std::vector<std::string> values{value()};
             while (take('[')) values.push_back(value());
             // A comment and a mark belong to the node's move, wherever they stand in it.
@@ -143,10 +153,9 @@ class SgfReader {
     void property(const std::string& name, const std::vector<std::string>& values) {
         const std::string& v = values.front();
         if (name == "GM" && v != "4")
-            throw std::invalid_argument("not a gomoku game: GM[" + quoted(v) +
-                                        "], gomoku is GM[4]");
+            return fail("not a gomoku game: GM[" + quoted(v) + "], gomoku is GM[4]");
         if (name == "SZ" && v != "20" && v != "20:20")
-            throw std::invalid_argument("board size " + quoted(v) + ": only 20x20 is played here");
+            return fail("board size " + quoted(v) + ": only 20x20 is played here");
         if (name == "PB") game_.black = v;
         if (name == "PW") game_.white = v;
         if (name == "RE") game_.result = v;
@@ -155,7 +164,7 @@ class SgfReader {
         if (name == "GC" && v.rfind("rule ", 0) == 0 && v.find('\n') != std::string::npos)
             game_.comment = v.substr(v.find('\n') + 1);
         if (name == "AB" || name == "AW" || name == "AE")
-            throw std::invalid_argument("setup stones (" + name + ") are not read, only moves");
+            return fail("setup stones (" + name + ") are not read, only moves");
         if (name == "B" || name == "W") move(name == "B" ? 0 : 1, v);
     }
 
@@ -163,30 +172,29 @@ class SgfReader {
         const size_t number     = game_.moves.size() + 1;
         const std::string which = "move " + std::to_string(number);
         // "tt" is a pass only on boards up to 19x19; here it is the corner T19.
-        if (at.empty()) throw std::invalid_argument(which + " is a pass");
+        if (at.empty()) return fail(which + " is a pass");
         if (player != referee_.toMove())
-            throw std::invalid_argument(which + " is " + (player == 0 ? "black's" : "white's") +
-                                        ", out of turn");
+            return fail(which + " is " + (player == 0 ? "black's" : "white's") + ", out of turn");
         const int x = at.size() == 2 ? at[0] - 'a' : -1, y = at.size() == 2 ? at[1] - 'a' : -1;
         if (x < 0 || x >= Side || y < 0 || y >= Side)
-            throw std::invalid_argument(which + " [" + quoted(at) + "] is off the 20x20 board");
-        if (!referee_.isFree(x, y))
-            throw std::invalid_argument(which + " [" + at + "] is on a taken cell");
+            return fail(which + " [" + quoted(at) + "] is off the 20x20 board");
+        if (!referee_.isFree(x, y)) return fail(which + " [" + at + "] is on a taken cell");
         if (referee_.lastMoveWins(game_.rule))
-            throw std::invalid_argument(which + " comes after a five ended the game");
+            return fail(which + " comes after a five ended the game");
         referee_.place(x, y, player);
         game_.moves.push_back({x, y, player});
     }
 
     std::string_view text_;
     size_t at_ = 0;
+    std::string error_;
     GameRecord game_;
     Referee referee_;
 };
 
 } // namespace
 
-GameRecord readSgf(std::string_view text) {
+SgfReading readSgf(std::string_view text) {
     return SgfReader(text).read();
 }
 

@@ -31,13 +31,18 @@ struct GameRecord {
 
 std::string sgfText(const GameRecord& game);
 
+// A record read from a text, or why the text holds none.
+struct SgfReading {
+    GameRecord game;
+    std::string error; // empty when read: else one line that names the fault
+};
+
 // The first game of an SGF text, its main line where it branches: the
 // players, the result, the rule (1 when its GC says "rule 1", else 0) and
 // moves that alternate from black, each on a free cell, none after a
-// five. Throws std::invalid_argument with one line that names what is
-// wrong: not SGF, another game or board size, a move off the board or on
-// a taken cell, a pass, setup stones.
-GameRecord readSgf(std::string_view text);
+// five. The error names what is wrong: not SGF, another game or board
+// size, a move off the board or on a taken cell, a pass, setup stones.
+SgfReading readSgf(std::string_view text);
 
 enum class SgfWrite {
     Create,    // a new file only: an existing one is left alone (EEXIST)

@@ -44,14 +44,9 @@ std::string readFile(const std::string& path) {
 
 // The game of the file under the rule it is reviewed with.
 GameRecord readGame(const Options& options) {
-    GameRecord game;
-    try {
-        game = readSgf(readFile(options.review));
-    } catch (const BadInput&) {
-        throw;
-    } catch (const std::invalid_argument& error) {
-        throw BadInput(options.review + ": " + error.what());
-    }
+    SgfReading read = readSgf(readFile(options.review));
+    if (!read.error.empty()) throw BadInput(options.review + ": " + read.error);
+    GameRecord& game = read.game;
     if (game.moves.empty()) throw BadInput(options.review + ": the game has no moves");
     if (options.ruleGiven) game.rule = options.settings.rule;
     // The file's rule let every move through; another rule may end it sooner.

@@ -281,13 +281,9 @@ void WebServer::routes() {
     post(GameId + "/sgf", [=](const HttpRequest& req, HttpResponse& res) {
         auto game = gameOf(req, res);
         if (!game) return;
-        manager::GameRecord record;
-        try {
-            record = manager::readSgf(req.body);
-        } catch (const std::invalid_argument& error) {
-            return refuse(res, 400, error.what());
-        }
-        reply(res, *game, game->load(record));
+        const manager::SgfReading read = manager::readSgf(req.body);
+        if (!read.error.empty()) return refuse(res, 400, read.error);
+        reply(res, *game, game->load(read.game));
     });
     auto leave = [this](const HttpRequest& req, HttpResponse& res) {
         if (!games_.close(req.matches[1])) return refuse(res, 404, NoSuchGame);

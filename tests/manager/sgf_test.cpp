@@ -91,7 +91,7 @@ TEST(SgfRead, OwnRecordsComeBackWhole) {
     game.rule     = 1;
     game.names[0] = "Ann [the] \\ first";
     for (const auto& [x, y] : {std::pair{9, 9}, {10, 9}, {9, 10}, {19, 0}}) game.play(x, y);
-    const GameRecord back = readSgf(sgfText(game.record()));
+    const GameRecord back = readSgf(sgfText(game.record())).game;
     EXPECT_EQ(back.black, game.names[0]);
     EXPECT_EQ(back.rule, 1);
     ASSERT_EQ(back.moves.size(), 4u);
@@ -105,17 +105,17 @@ TEST(SgfRead, OwnRecordsComeBackWhole) {
 // a node reads the same.
 TEST(SgfRead, CommentsAndMarksComeBackWithTheirMoves) {
     GameRecord game;
-    game.comment = "Reviewed by Fake 1, 1000 ms a position.";
-    game.moves   = {{9, 9, 0}, {10, 9, 1}, {9, 10, 0}};
-    game.notes   = {{"first [note] \\ here", 0}, {"", 2}, {"a mistake", 1}};
-    const GameRecord back = readSgf(sgfText(game));
+    game.comment          = "Reviewed by Fake 1, 1000 ms a position.";
+    game.moves            = {{9, 9, 0}, {10, 9, 1}, {9, 10, 0}};
+    game.notes            = {{"first [note] \\ here", 0}, {"", 2}, {"a mistake", 1}};
+    const GameRecord back = readSgf(sgfText(game)).game;
     EXPECT_EQ(back.comment, game.comment);
     ASSERT_EQ(back.notes.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(back.notes[i].comment, game.notes[i].comment) << i;
         EXPECT_EQ(back.notes[i].bad, game.notes[i].bad) << i;
     }
-    const GameRecord other = readSgf("(;GM[4]SZ[20]C[root];C[first]B[jj];W[kj]BM[1])");
+    const GameRecord other = readSgf("(;GM[4]SZ[20]C[root];C[first]B[jj];W[kj]BM[1])").game;
     EXPECT_EQ(other.comment, "root");
     ASSERT_EQ(other.notes.size(), 2u);
     EXPECT_EQ(other.notes[0].comment, "first");
@@ -127,7 +127,7 @@ TEST(SgfRead, CommentsAndMarksComeBackWithTheirMoves) {
 TEST(SgfRead, TheCornersComeBack) {
     Game game;
     for (const auto& [x, y] : {std::pair{0, 0}, {19, 19}, {19, 0}, {0, 19}}) game.play(x, y);
-    const GameRecord back = readSgf(sgfText(game.record()));
+    const GameRecord back = readSgf(sgfText(game.record())).game;
     ASSERT_EQ(back.moves.size(), 4u);
     EXPECT_EQ(back.moves[1].x, 19);
     EXPECT_EQ(back.moves[1].y, 19);
@@ -135,7 +135,8 @@ TEST(SgfRead, TheCornersComeBack) {
 
 TEST(SgfRead, OthersFilesTheMainLineOnly) {
     const GameRecord game = readSgf("  (;FF[4]GaMe[4]SZ[20]C[a comment \\] with ( and )]\n"
-                                    ";B[jj];W[kk](;B[ll];W[mm])(;B[aa]))(;B[bb])");
+                                    ";B[jj];W[kk](;B[ll];W[mm])(;B[aa]))(;B[bb])")
+                                .game;
     ASSERT_EQ(game.moves.size(), 4u);
     EXPECT_EQ(game.moves[2].x, 11);
     EXPECT_EQ(game.moves[3].y, 12);
@@ -169,16 +170,10 @@ TEST(SgfRead, ABadFileIsNamedInOneLine) {
         {"(;GM[4];B[jj]x)", "not an SGF file: unexpected 'x'"},
         {"(;GM[4](;B[jj]);W[kk])", "not an SGF file: a node after a variation"},
     };
-    for (const Case& c : cases) {
-        try {
-            readSgf(c.text);
-            ADD_FAILURE() << c.text << " was read";
-        } catch (const std::invalid_argument& error) {
-            EXPECT_STREQ(error.what(), c.error) << c.text;
-        }
-    }
+    for (const Case& c : cases) EXPECT_EQ(readSgf(c.text).error, c.error) << c.text;
     // Nesting that would exhaust the stack is refused, not followed.
-    EXPECT_THROW(readSgf(std::string(100000, '(')), std::invalid_argument);
+    EXPECT_EQ(readSgf(std::string(100000, '(')).error,
+              "not an SGF file: variations nested too deeply");
 }
 
 } // namespace

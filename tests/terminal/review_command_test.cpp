@@ -117,7 +117,7 @@ TEST_F(ReviewCommand, ARealReviewOfAShortGame) {
         << outcome.err;
 
     const std::string annotated = fileText(saved);
-    const GameRecord back       = readSgf(annotated);
+    const GameRecord back       = readSgf(annotated).game;
     EXPECT_EQ(back.moves.size(), 9u);
     EXPECT_EQ(back.black, "Ann");
     EXPECT_EQ(back.result, "B+");
