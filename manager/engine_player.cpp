@@ -52,7 +52,9 @@ std::string xy(int x, int y) {
 } // namespace
 
 EnginePlayer::EnginePlayer(const std::vector<std::string>& command, StopCheck stop)
-    : process_(command, true, stop), stop_(std::move(stop)) {}
+    : process_(command, true, stop), stop_(std::move(stop)) {
+    if (!process_.startFailure().empty()) fail(process_.startFailure());
+}
 
 EnginePlayer::~EnginePlayer() {
     if (!ended_) end();

@@ -38,7 +38,7 @@ using StopCheck = std::function<bool()>;
 
 class EnginePlayer {
   public:
-    // Starts the engine; throws std::runtime_error when it cannot.
+    // Starts the engine; one that cannot start has failed with the reason.
     explicit EnginePlayer(const std::vector<std::string>& command, StopCheck stop = nullptr);
     // Ends the engine (END) unless end() did, and kills what is left of its
     // process group.

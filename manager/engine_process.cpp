@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstring>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
@@ -33,7 +32,12 @@ void closeFd(int& fd) {
 EngineProcess::EngineProcess(const std::vector<std::string>& command, bool stripCarriageReturns,
                              std::function<bool()> stop)
     : stripCarriageReturns_(stripCarriageReturns), stop_(std::move(stop)) {
-    if (command.empty()) throw std::runtime_error("no engine command");
+    // Until it runs, the engine has no output to read.
+    outputClosed_ = true;
+    if (command.empty()) {
+        startFailure_ = "no engine command";
+        return;
+    }
     // A write to an engine that has already exited must fail, not kill us.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -41,11 +45,15 @@ EngineProcess::EngineProcess(const std::vector<std::string>& command, bool strip
     // its descriptors 0 and 1, so closing ours really ends its input, and
     // engines started side by side do not hold each other's pipes open.
     int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        startFailure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return;
+    }
     if (::pipe2(out, O_CLOEXEC) != 0) {
+        startFailure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
         ::close(in[0]);
         ::close(in[1]);
-        throw std::runtime_error("pipe2 failed");
+        return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -77,8 +85,10 @@ EngineProcess::EngineProcess(const std::vector<std::string>& command, bool strip
         pid_ = -1;
         closeFd(toEngine_);
         closeFd(fromEngine_);
-        throw std::runtime_error("cannot start " + command[0] + ": " + std::strerror(error));
+        startFailure_ = "cannot start " + command[0] + ": " + std::strerror(error);
+        return;
     }
+    outputClosed_ = false;
     sentAt_ = lastLineAt_ = Clock::now();
 }
 

@@ -30,7 +30,7 @@ inline constexpr size_t MaxLineBytes = 64 * 1024;
 class EngineProcess {
   public:
     // Starts command[0] (looked up in PATH when it has no slash) with the
-    // other words as its arguments; throws std::runtime_error when it cannot.
+    // other words as its arguments; startFailure() says when it could not.
     // stripCarriageReturns: read a CR LF line end as LF, as managers do for
     // Windows builds. stop: asked every 100 ms while a write waits for the
     // engine to read; true makes the write fail.
@@ -55,6 +55,9 @@ class EngineProcess {
     // is no longer read.
     bool overlongLine() const { return overlongLine_; }
 
+    // Why the engine could not be started ("cannot start x: No such file or
+    // directory"); empty once it runs. Such an engine reads and writes nothing.
+    const std::string& startFailure() const { return startFailure_; }
     pid_t pid() const { return pid_; }
     // True once the engine has closed its standard output.
     bool outputClosed() const { return outputClosed_; }
@@ -78,6 +81,7 @@ class EngineProcess {
     bool stripCarriageReturns_ = false;
     std::function<bool()> stop_;
     std::optional<int> exitStatus_;
+    std::string startFailure_;
     std::string pending_; // bytes read but not yet returned as a line
     Clock::time_point sentAt_{};
     Clock::time_point lastLineAt_{};

@@ -1,7 +1,6 @@
 #include "manager/game_engines.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace vorlane::manager {
 
@@ -49,13 +48,10 @@ TaskOutcome GameEngines::run(const EngineTask& task, const MessageSink& onMessag
 }
 
 bool GameEngines::launch(TaskOutcome& outcome) {
-    try {
-        engines_.push_back(std::make_unique<EnginePlayer>(command_, stop_));
-        return true;
-    } catch (const std::runtime_error& error) {
-        outcome.failure = error.what();
-        return false;
-    }
+    engines_.push_back(std::make_unique<EnginePlayer>(command_, stop_));
+    if (!engines_.back()->failed()) return true;
+    outcome.failure = engines_.back()->failure();
+    return false;
 }
 
 TaskOutcome GameEngines::start(const EngineTask& task) {
@@ -120,13 +116,12 @@ TaskOutcome GameEngines::hint(const EngineTask& task, const MessageSink& onMessa
 
 TaskOutcome GameEngines::review(const EngineTask& task, const ReviewProgress& progress) {
     TaskOutcome outcome;
-    try {
-        // Its own engine, ended when the review ends: the game's engines keep their games.
-        EnginePlayer engine(command_, stop_);
+    // Its own engine, ended when the review ends: the game's engines keep their games.
+    EnginePlayer engine(command_, stop_);
+    if (engine.failed())
+        outcome.failure = engine.failure();
+    else
         outcome.review = reviewGame(engine, task.settings, task.referee.moves(), {}, progress);
-    } catch (const std::runtime_error& error) {
-        outcome.failure = error.what();
-    }
     return outcome;
 }
 

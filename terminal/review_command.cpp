@@ -171,11 +171,9 @@ int reviewFile(const Options& options) {
         std::fprintf(stderr, "vorlane-play: %s\n", error.what());
         return 2;
     }
-    std::unique_ptr<EnginePlayer> engine;
-    try {
-        engine = std::make_unique<EnginePlayer>(options.engine, interrupted);
-    } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "vorlane-play: %s\n", error.what());
+    auto engine = std::make_unique<EnginePlayer>(options.engine, interrupted);
+    if (engine->failed()) {
+        std::fprintf(stderr, "vorlane-play: %s\n", engine->failure().c_str());
         return 1;
     }
     Settings settings = options.settings;

@@ -163,8 +163,5 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "vorlane-score-data: %s\n", error.what());
         return 2;
-    } catch (const std::runtime_error& error) { // an engine that does not start
-        std::fprintf(stderr, "vorlane-score-data: %s\n", error.what());
-        return 1;
     }
 }

@@ -405,8 +405,13 @@ TEST(EnginePlayer, NothingOfAWrappedEngineOutlivesIt) {
     }
 }
 
-TEST(EnginePlayer, EngineThatCannotStartIsReported) {
-    EXPECT_THROW(EnginePlayer({"/nonexistent/pbrain-none"}), std::runtime_error);
+TEST(EnginePlayer, AnEngineThatCannotStartHasFailedWithTheReason) {
+    EnginePlayer engine({"/nonexistent/pbrain-none"});
+    EXPECT_TRUE(engine.failed());
+    EXPECT_EQ(engine.failure(), "cannot start /nonexistent/pbrain-none: No such file or directory");
+    EXPECT_FALSE(engine.startGame(Quick));
+    EXPECT_EQ(engine.move(Referee(), 0, nullptr), std::nullopt);
+    EXPECT_EQ(engine.failure(), "cannot start /nonexistent/pbrain-none: No such file or directory");
 }
 
 } // namespace
