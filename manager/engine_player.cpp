@@ -52,8 +52,8 @@ std::string xy(int x, int y) {
 } // namespace
 
 EnginePlayer::EnginePlayer(const std::vector<std::string>& command, StopCheck stop)
-    : process_(command, true, stop), stop_(std::move(stop)) {
-    if (!process_.startFailure().empty()) fail(process_.startFailure());
+    : process_(startEngine(command, true, stop)), stop_(std::move(stop)) {
+    if (!process_->startFailure().empty()) fail(process_->startFailure());
 }
 
 EnginePlayer::~EnginePlayer() {
@@ -77,10 +77,10 @@ bool EnginePlayer::stopAsked() {
 }
 
 bool EnginePlayer::noReply(const std::string& silence) {
-    if (process_.overlongLine())
+    if (process_->overlongLine())
         return fail("wrote a line over " + std::to_string(MaxLineBytes / 1024) + " KiB");
-    const bool closed = process_.outputClosed();
-    const auto status = process_.waitForExit(closed ? milliseconds(1000) : milliseconds(0));
+    const bool closed = process_->outputClosed();
+    const auto status = process_->waitForExit(closed ? milliseconds(1000) : milliseconds(0));
     if (!status) return fail(closed ? "closed its output" : silence);
     if (*status >= 128) return fail("crashed (signal " + std::to_string(*status - 128) + ")");
     return fail("exited with status " + std::to_string(*status));
@@ -94,12 +94,12 @@ std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
         if (onWait) onWait();
         const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
         if (left <= milliseconds(0)) return std::nullopt;
-        const auto line = process_.readLine(std::min(left, Slice));
+        const auto line = process_->readLine(std::min(left, Slice));
         if (!line) {
             // The engine may have ended while a process it started (behind a
             // wrapper) holds its output open: one more look, then no reply.
-            if (process_.outputClosed() || process_.overlongLine() || exited) return std::nullopt;
-            exited = process_.waitForExit(milliseconds(0)).has_value();
+            if (process_->outputClosed() || process_->overlongLine() || exited) return std::nullopt;
+            exited = process_->waitForExit(milliseconds(0)).has_value();
             continue;
         }
         if (startsWith(*line, "MESSAGE")) {
@@ -116,7 +116,7 @@ std::optional<std::string> EnginePlayer::reply(Clock::time_point deadline,
 std::optional<std::string> EnginePlayer::ask(std::string_view command, milliseconds timeout) {
     if (failed() || stopAsked()) return std::nullopt;
     const std::string head(command.substr(0, command.find('\n')));
-    if (!sent(process_.send(command))) return std::nullopt;
+    if (!sent(process_->send(command))) return std::nullopt;
     auto line = reply(Clock::now() + timeout, nullptr);
     if (!line && !stopped_)
         noReply("no answer to " + head + " within " +
@@ -142,9 +142,9 @@ bool EnginePlayer::startGame(const Settings& settings) {
     if (!expectOk("START 20", StartTimeout)) return false;
     sendTimeoutTurn();
     // No match time: time_left never binds, every move gets timeout_turn.
-    process_.send("INFO timeout_match 0");
-    process_.send("INFO time_left 2147483647");
-    process_.send("INFO rule " + std::to_string(settings.rule));
+    process_->send("INFO timeout_match 0");
+    process_->send("INFO time_left 2147483647");
+    process_->send("INFO rule " + std::to_string(settings.rule));
     const auto about = ask("ABOUT", StartTimeout);
     if (!about) return false;
     const std::string name = aboutField(*about, "name"), version = aboutField(*about, "version");
@@ -158,7 +158,7 @@ void EnginePlayer::setThinkingTime(int ms) {
 
 void EnginePlayer::sendTimeoutTurn() {
     const int ms = settings_.thinkingMs + (asked_ ? LaterRequestReserveMs : FirstRequestReserveMs);
-    if (ms != timeoutTurn_) process_.send("INFO timeout_turn " + std::to_string(ms));
+    if (ms != timeoutTurn_) process_->send("INFO timeout_turn " + std::to_string(ms));
     timeoutTurn_ = ms;
 }
 
@@ -166,7 +166,7 @@ void EnginePlayer::dropLateLines() {
     // Bounded in time: an engine that never stops writing must not hold the
     // request back (what is left is read past as the reply's messages).
     const auto until = Clock::now() + Slice;
-    while (Clock::now() < until && process_.readLine(milliseconds(0))) {
+    while (Clock::now() < until && process_->readLine(milliseconds(0))) {
     }
 }
 
@@ -176,7 +176,7 @@ bool EnginePlayer::sendBoard(const Referee& referee, int player) {
     std::string command = "BOARD\n";
     for (const Stone& s : referee.moves())
         command += xy(s.x, s.y) + (s.player == player ? ",1\n" : ",2\n");
-    return sent(process_.sendRaw(command + "DONE\n"));
+    return sent(process_->sendRaw(command + "DONE\n"));
 }
 
 std::optional<std::pair<int, int>> EnginePlayer::move(const Referee& referee, int player,
@@ -210,9 +210,9 @@ std::optional<std::pair<int, int>> EnginePlayer::request(const Referee& referee,
     asked_ = true;
     bool delivered;
     if (!wholeBoard && moves.empty())
-        delivered = sent(process_.send("BEGIN"));
+        delivered = sent(process_->send("BEGIN"));
     else if (!wholeBoard && known_ + 1 == moves.size())
-        delivered = sent(process_.send("TURN " + xy(moves.back().x, moves.back().y)));
+        delivered = sent(process_->send("TURN " + xy(moves.back().x, moves.back().y)));
     else
         delivered = sendBoard(referee, player);
     if (!delivered) return std::nullopt;
@@ -260,20 +260,20 @@ bool EnginePlayer::restart() {
 
 bool EnginePlayer::setRule(int rule) {
     settings_.rule = rule;
-    if (failed() || !sent(process_.send("INFO rule " + std::to_string(rule)))) return false;
+    if (failed() || !sent(process_->send("INFO rule " + std::to_string(rule)))) return false;
     return ask("ABOUT", ReplyTimeout).has_value();
 }
 
 std::optional<int> EnginePlayer::end() {
     ended_ = true;
     // A failed engine may not read any more; the process's destructor kills it.
-    if (failed() || !process_.send("END")) return std::nullopt;
-    process_.closeInput();
+    if (failed() || !process_->send("END")) return std::nullopt;
+    process_->closeInput();
     // Slices, so that a stop asked meanwhile cuts the wait short too.
     const auto until = Clock::now() + milliseconds(2000);
     for (;;) {
         const bool stopping = stopAsked();
-        if (const auto status = process_.waitForExit(Slice)) return status;
+        if (const auto status = process_->waitForExit(Slice)) return status;
         if (stopping || Clock::now() >= until) return std::nullopt;
     }
 }

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "manager/engine_process.h"
+#include "manager/engine_channel.h"
 #include "manager/referee.h"
 #include "manager/settings.h"
 
@@ -79,7 +79,7 @@ class EnginePlayer {
     // Sends END and waits briefly for the engine to exit (2 s, or 100 ms
     // once stopped, which a person expects to act at once); the destructor
     // kills it after that. The exit status, as
-    // EngineProcess::waitForExit gives it; nothing when the engine had
+    // EngineChannel::waitForExit gives it; nothing when the engine had
     // failed or did not exit in time.
     std::optional<int> end();
 
@@ -92,8 +92,8 @@ class EnginePlayer {
     // The name and version from the engine's ABOUT reply.
     const std::string& name() const { return name_; }
     // Milliseconds from the last request to its reply.
-    double replyMs() const { return process_.replyMs(); }
-    pid_t pid() const { return process_.pid(); }
+    double replyMs() const { return process_->replyMs(); }
+    int pid() const { return process_->pid(); }
 
   private:
     bool fail(std::string reason);
@@ -122,7 +122,7 @@ class EnginePlayer {
     // Drops what the engine printed since its last reply.
     void dropLateLines();
 
-    EngineProcess process_;
+    std::unique_ptr<EngineChannel> process_;
     Settings settings_;
     std::string failure_, name_ = "engine";
     size_t known_    = 0;     // how many of the game's first moves the engine has

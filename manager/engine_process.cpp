@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -195,19 +194,9 @@ std::optional<int> EngineProcess::waitForExit(std::chrono::milliseconds timeout)
     }
 }
 
-std::vector<std::string> commandWords(std::string_view command) {
-    std::vector<std::string> words;
-    std::istringstream in{std::string(command)};
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-bool isMoveLine(std::string_view line) {
-    const size_t comma = line.find(',');
-    if (comma == std::string_view::npos || comma == 0 || comma + 1 == line.size()) return false;
-    for (size_t i = 0; i < line.size(); ++i)
-        if (i != comma && (line[i] < '0' || line[i] > '9')) return false;
-    return true;
+std::unique_ptr<EngineChannel> startEngine(const std::vector<std::string>& command,
+                                           bool stripCarriageReturns, std::function<bool()> stop) {
+    return std::make_unique<EngineProcess>(command, stripCarriageReturns, std::move(stop));
 }
 
 } // namespace vorlane::manager

@@ -1,6 +1,6 @@
 // EngineProcess: an engine run as a child process and driven the way a
 // manager drives it, through a pipe on its standard input and one on its
-// standard output. Used from one thread at a time.
+// standard output: the engine channel of the native builds.
 //
 // Reads never block past their timeout, so a silent or hung engine is
 // noticed instead of stalling the caller; a write to an engine that does not
@@ -21,54 +21,33 @@
 #include <string_view>
 #include <vector>
 
+#include "manager/engine_channel.h"
+
 namespace vorlane::manager {
 
-// The longest line an engine may write, line end not counted. The
-// protocol's lines are short; this is generous.
-inline constexpr size_t MaxLineBytes = 64 * 1024;
-
-class EngineProcess {
+class EngineProcess final : public EngineChannel {
   public:
     // Starts command[0] (looked up in PATH when it has no slash) with the
     // other words as its arguments; startFailure() says when it could not.
-    // stripCarriageReturns: read a CR LF line end as LF, as managers do for
-    // Windows builds. stop: asked every 100 ms while a write waits for the
-    // engine to read; true makes the write fail.
+    // The other arguments as startEngine takes them.
     EngineProcess(const std::vector<std::string>& command, bool stripCarriageReturns,
                   std::function<bool()> stop = nullptr);
-    ~EngineProcess();
+    ~EngineProcess() override;
     EngineProcess(const EngineProcess&)            = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
 
-    // Writes text and a line feed. False when the engine no longer reads.
-    bool send(std::string_view line);
-    // Writes the bytes as given: no line end added, NUL bytes kept.
-    bool sendRaw(std::string_view bytes);
-    // Closes the engine's standard input (the end of its input).
-    void closeInput();
-
-    // The next output line without its line end; nothing on timeout, when
-    // the engine closed its output, or once it wrote a line over
-    // MaxLineBytes. The timeout holds however fast bytes arrive.
-    std::optional<std::string> readLine(std::chrono::milliseconds timeout);
-    // True once the engine wrote a line longer than MaxLineBytes: its output
-    // is no longer read.
-    bool overlongLine() const { return overlongLine_; }
-
-    // Why the engine could not be started ("cannot start x: No such file or
-    // directory"); empty once it runs. Such an engine reads and writes nothing.
-    const std::string& startFailure() const { return startFailure_; }
-    pid_t pid() const { return pid_; }
-    // True once the engine has closed its standard output.
-    bool outputClosed() const { return outputClosed_; }
-    // Milliseconds from the last send to the arrival of the last line read.
-    double replyMs() const;
-
-    // The exit status, or 128 + signal number when a signal ended the
-    // engine; nothing when it is still running after the timeout. The child
-    // is reaped only by the destructor, after its group is killed, so that
-    // its process id cannot meanwhile name another process.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    bool send(std::string_view line) override;
+    bool sendRaw(std::string_view bytes) override;
+    void closeInput() override;
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout) override;
+    bool outputClosed() const override { return outputClosed_; }
+    bool overlongLine() const override { return overlongLine_; }
+    double replyMs() const override;
+    // The child is reaped only by the destructor, after its group is
+    // killed, so that its process id cannot meanwhile name another process.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout) override;
+    const std::string& startFailure() const override { return startFailure_; }
+    int pid() const override { return pid_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -86,11 +65,5 @@ class EngineProcess {
     Clock::time_point sentAt_{};
     Clock::time_point lastLineAt_{};
 };
-
-// The words of a command line, split at white space ("wine64 engine.exe").
-std::vector<std::string> commandWords(std::string_view command);
-
-// True for a move line: two decimal numbers and one comma, nothing else.
-bool isMoveLine(std::string_view line);
 
 } // namespace vorlane::manager

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "manager/command_line.h"
-#include "manager/engine_process.h"
+#include "manager/engine_channel.h"
 #include "manager/thinking_time.h"
 
 namespace vorlane::terminal {

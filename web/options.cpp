@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "manager/command_line.h"
-#include "manager/engine_process.h"
+#include "manager/engine_channel.h"
 
 namespace vorlane::web {
 
