@@ -12,7 +12,9 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # SIMD (what SSE2 does natively: the code comparisons of threats.cpp) and
 # bulk memory (memset and memcpy as one instruction): node 16.4 and later
 # have both. clang runs wasm-opt -O3 on each module when binaryen is there.
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128 -mbulk-memory")
+# One thread: thread-local data (errno) is plain data, which is what
+# local-exec gives; clang 14 supports no other model here.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -msimd128 -mbulk-memory -ftls-model=local-exec")
 # The search recurses deeper than wasm-ld's default 64 KiB stack allows:
 # 8 MiB, as a native main thread has.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-z,stack-size=8388608")
