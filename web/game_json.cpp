@@ -4,6 +4,8 @@ namespace vorlane::web {
 
 namespace {
 
+using manager::GameSetup;
+using manager::Mode;
 using nlohmann::json;
 
 const char* modeName(Mode mode) {
@@ -91,8 +93,7 @@ json hintJson(const manager::GameCore& core) {
 
 } // namespace
 
-json gameJson(const GameView& view) {
-    const manager::GameCore& core = view.core;
+json gameJson(const manager::GameCore& core, long version) {
     const manager::Game& game     = core.game();
     json moves = json::array(), evaluations = json::array(), depths = json::array();
     for (const manager::Stone& s : game.referee.moves()) moves.push_back({s.x, s.y});
@@ -120,7 +121,7 @@ json gameJson(const GameView& view) {
     }
     const GameSetup& setup = core.setup();
     return {
-        {"version", view.version},
+        {"version", version},
         {"mode", modeName(setup.mode)},
         {"human", setup.human},
         {"rule", setup.rule},

@@ -1,13 +1,13 @@
-// The game as the page reads it: the JSON of a game's state, built from a
-// view of its core. Plain functions.
+// The game as the page reads it: the JSON of a game's state at a version,
+// built from its core; the web board's and the in-browser build's alike.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-#include "web/hosted_game.h"
+#include "manager/game_core.h"
 
 namespace vorlane::web {
 
-nlohmann::json gameJson(const GameView& view);
+nlohmann::json gameJson(const manager::GameCore& core, long version);
 
 } // namespace vorlane::web

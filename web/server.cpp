@@ -20,6 +20,10 @@ constexpr std::chrono::milliseconds MaxWait{10000};
 const std::string GameId     = "/api/games/([0-9a-f]{32})";
 const std::string NoSuchGame = "no such game (a game ends a minute after its page stops asking)";
 
+json viewJson(const GameView& view) {
+    return gameJson(view.core, view.version);
+}
+
 void answer(HttpResponse& res, int status, const json& body) {
     res.status = status;
     // An engine's name or message need not be UTF-8: such bytes become U+FFFD.
@@ -176,7 +180,7 @@ void WebServer::routes() {
                           "all " + std::to_string(games_.maxGames()) +
                               " games are in use; close another tab's game or try later");
         }
-        json state  = gameJson(game->state());
+        json state  = viewJson(game->state());
         state["id"] = id;
         answer(res, 201, state);
     });
@@ -189,7 +193,7 @@ void WebServer::routes() {
     };
     auto reply = [](HttpResponse& res, HostedGame& game, const std::optional<Refusal>& no) {
         if (no) return refuse(res, no->status, no->message);
-        answer(res, 200, gameJson(game.state()));
+        answer(res, 200, viewJson(game.state()));
     };
 
     get(GameId, [=](const HttpRequest& req, HttpResponse& res) {
@@ -205,7 +209,7 @@ void WebServer::routes() {
         }
         const auto ms =
             std::clamp(std::chrono::milliseconds(wait), std::chrono::milliseconds(0), MaxWait);
-        answer(res, 200, gameJson(game->state(after, ms)));
+        answer(res, 200, viewJson(game->state(after, ms)));
     });
 
     post(GameId + "/move", [=](const HttpRequest& req, HttpResponse& res) {
