@@ -94,7 +94,7 @@ json hintJson(const manager::GameCore& core) {
 } // namespace
 
 json gameJson(const manager::GameCore& core, long version) {
-    const manager::Game& game     = core.game();
+    const manager::Game& game = core.game();
     json moves = json::array(), evaluations = json::array(), depths = json::array();
     for (const manager::Stone& s : game.referee.moves()) moves.push_back({s.x, s.y});
     for (const auto& e : core.evaluations())

@@ -2,16 +2,6 @@
 
 namespace vorlane::web {
 
-namespace {
-
-Refusal httpRefusal(const manager::Refusal& refusal) {
-    const bool badRequest = refusal.reason == manager::Refused::OffBoard ||
-                            refusal.reason == manager::Refused::NoSuchPosition;
-    return {badRequest ? 400 : 409, refusal.message};
-}
-
-} // namespace
-
 HostedGame::HostedGame(std::vector<std::string> engineCommand, const GameSetup& setup)
     : core_(setup), lastSeen_(std::chrono::steady_clock::now()),
       engines_(std::move(engineCommand), [this] { return stopAsked(); }) {
@@ -64,58 +54,13 @@ HostedGame::request(const std::function<std::optional<manager::Refusal>()>& chan
     Lock lock(mutex_);
     lastSeen_ = std::chrono::steady_clock::now();
     if (closed_) return Refusal{404, "this game has ended"};
-    if (auto refusal = change()) return httpRefusal(*refusal);
+    if (auto refusal = change()) return refusalOf(*refusal);
     changed();
     return std::nullopt;
 }
 
-std::optional<Refusal> HostedGame::move(int x, int y, std::optional<size_t> at) {
-    return request([&] { return core_.move(x, y, at); });
-}
-
-std::optional<Refusal> HostedGame::undo() {
-    return request([&] { return core_.undo(); });
-}
-
-std::optional<Refusal> HostedGame::swap() {
-    return request([&] { return core_.swap(); });
-}
-
-std::optional<Refusal> HostedGame::setPaused(bool paused) {
-    return request([&] { return core_.setPaused(paused); });
-}
-
-std::optional<Refusal> HostedGame::review() {
-    return request([&] { return core_.review(); });
-}
-
-std::optional<Refusal> HostedGame::cancelReview() {
-    return request([&] { return core_.cancelReview(); });
-}
-
-std::optional<Refusal> HostedGame::hint(std::optional<size_t> at) {
-    return request([&] { return core_.hint(at); });
-}
-
-std::optional<Refusal> HostedGame::newGame(const GameSetup& setup) {
-    return request([&] {
-        core_.newGame(setup);
-        return std::nullopt;
-    });
-}
-
-std::optional<Refusal> HostedGame::load(const manager::GameRecord& record) {
-    return request([&] {
-        core_.load(core_.setup(), record);
-        return std::nullopt;
-    });
-}
-
-std::optional<Refusal> HostedGame::setThinkingTime(int ms) {
-    return request([&] {
-        core_.setThinkingTime(ms);
-        return std::nullopt;
-    });
+std::optional<Refusal> HostedGame::apply(const GameRequest& request) {
+    return this->request([&] { return applyTo(core_, request); });
 }
 
 std::string HostedGame::sgf() {

@@ -22,17 +22,12 @@
 
 #include "manager/game_core.h"
 #include "manager/game_engines.h"
+#include "web/game_request.h"
 
 namespace vorlane::web {
 
 using manager::GameSetup;
 using manager::Mode;
-
-// A request the game cannot take: the HTTP status and a line for the person.
-struct Refusal {
-    int status;
-    std::string message;
-};
 
 // The game as it stood at a version.
 struct GameView {
@@ -51,25 +46,11 @@ class HostedGame {
     GameView state(long after = -1, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     GameSetup setup();
 
-    // Each returns nothing when taken, else why not; nothing else changes then.
-    // A move of the person; at, when below the moves played, takes back to
-    // that many moves first (playing on from an earlier position).
-    std::optional<Refusal> move(int x, int y, std::optional<size_t> at);
-    std::optional<Refusal> undo();
-    std::optional<Refusal> newGame(const GameSetup& setup);
-    std::optional<Refusal> load(const manager::GameRecord& record);
-    std::optional<Refusal> swap();
-    std::optional<Refusal> setThinkingTime(int ms);
-    std::optional<Refusal> setPaused(bool paused);
-    // Reviews the game's moves with an engine process of its own, at the
-    // game's time per move; the game takes no move meanwhile. A change of
-    // the game drops the review.
-    std::optional<Refusal> review();
-    // Stops the review within about 100 ms and ends its engine.
-    std::optional<Refusal> cancelReview();
-    // The engine's move in the position after `at` moves (the last when
-    // nothing), at the game's time per move.
-    std::optional<Refusal> hint(std::optional<size_t> at);
+    // Carries the request out on the core: nothing when taken, else why
+    // not, and nothing else changes then. A review runs on an engine
+    // process of its own, and cancelling it ends that engine within about
+    // 100 ms; a new or loaded game drops what the engines were doing.
+    std::optional<Refusal> apply(const GameRequest& request);
 
     std::string sgf();
 

@@ -31,67 +31,6 @@ void answer(HttpResponse& res, int status, const json& body) {
     res.contentType = "application/json";
 }
 
-// A JSON object from a request body, or a refusal.
-std::optional<json> objectOf(const HttpRequest& req, HttpResponse& res) {
-    if (req.body.empty()) return json::object();
-    json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        refuse(res, 400, "the request body is not a JSON object");
-        return std::nullopt;
-    }
-    return body;
-}
-
-// An integer field of body within [low, high]; fallback when missing.
-std::optional<int> intField(const json& body, const char* name, int low, int high, int fallback,
-                            HttpResponse& res) {
-    if (!body.contains(name)) return fallback;
-    const json& v = body[name];
-    if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high) {
-        refuse(res, 400,
-               std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
-                   std::to_string(high));
-        return std::nullopt;
-    }
-    return int(v.get<long long>());
-}
-
-// The position a request speaks of, as the moves before it ("at"; nothing
-// for the last), or nothing once refused.
-std::optional<std::optional<size_t>> positionField(const json& body, HttpResponse& res) {
-    const auto at = intField(body, "at", 0, manager::Side * manager::Side, -1, res);
-    if (!at) return std::nullopt;
-    return *at < 0 ? std::optional<size_t>() : std::optional<size_t>(*at);
-}
-
-// The setup of a new game from its request, or a refusal.
-std::optional<GameSetup> setupOf(const json& body, GameSetup setup, HttpResponse& res) {
-    if (body.contains("mode")) {
-        const json& mode = body["mode"];
-        if (mode == "human")
-            setup.mode = Mode::Human;
-        else if (mode == "engines")
-            setup.mode = Mode::Engines;
-        else if (mode == "free")
-            setup.mode = Mode::Free;
-        else {
-            refuse(res, 400, "mode must be human, engines or free");
-            return std::nullopt;
-        }
-    }
-    const auto human = intField(body, "human", 0, 1, setup.human, res);
-    if (!human) return std::nullopt;
-    const auto rule = intField(body, "rule", 0, 1, setup.rule, res);
-    if (!rule) return std::nullopt;
-    const auto ms = intField(body, "thinkingMs", manager::MinThinkingMs, manager::MaxThinkingMs,
-                             setup.thinkingMs, res);
-    if (!ms) return std::nullopt;
-    setup.human      = *human;
-    setup.rule       = *rule;
-    setup.thinkingMs = *ms;
-    return setup;
-}
-
 bool isIpLiteral(const std::string& name) {
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') return true;
     if (name.empty()) return false;
@@ -168,11 +107,10 @@ void WebServer::routes() {
     };
 
     post("/api/games", [this](const HttpRequest& req, HttpResponse& res) {
-        const auto body = objectOf(req, res);
-        if (!body) return;
-        const auto setup = setupOf(*body, GameSetup{}, res);
-        if (!setup) return;
-        auto [id, game] = games_.open(*setup);
+        const auto setup = readSetup(req.body, GameSetup{});
+        if (const auto* refusal = std::get_if<Refusal>(&setup))
+            return refuse(res, refusal->status, refusal->message);
+        auto [id, game] = games_.open(std::get<GameSetup>(setup));
         if (!game) {
             // A game frees when a tab closes, or after its idle time.
             res.headers.emplace_back("Retry-After", "10");
@@ -212,82 +150,22 @@ void WebServer::routes() {
         answer(res, 200, viewJson(game->state(after, ms)));
     });
 
-    post(GameId + "/move", [=](const HttpRequest& req, HttpResponse& res) {
-        auto game = gameOf(req, res);
-        if (!game) return;
-        const auto body = objectOf(req, res);
-        if (!body) return;
-        if (!body->contains("x") || !body->contains("y"))
-            return refuse(res, 400, "a move needs x and y");
-        const auto x = intField(*body, "x", -1000, 1000, 0, res);
-        if (!x) return;
-        const auto y = intField(*body, "y", -1000, 1000, 0, res);
-        if (!y) return;
-        const auto at = positionField(*body, res);
-        if (!at) return;
-        reply(res, *game, game->move(*x, *y, *at));
-    });
-    post(GameId + "/hint", [=](const HttpRequest& req, HttpResponse& res) {
-        auto game = gameOf(req, res);
-        if (!game) return;
-        const auto body = objectOf(req, res);
-        if (!body) return;
-        const auto at = positionField(*body, res);
-        if (!at) return;
-        reply(res, *game, game->hint(*at));
-    });
-    post(GameId + "/undo", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto game = gameOf(req, res)) reply(res, *game, game->undo());
-    });
-    post(GameId + "/swap", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto game = gameOf(req, res)) reply(res, *game, game->swap());
-    });
-    post(GameId + "/new", [=](const HttpRequest& req, HttpResponse& res) {
-        auto game = gameOf(req, res);
-        if (!game) return;
-        const auto body = objectOf(req, res);
-        if (!body) return;
-        const auto setup = setupOf(*body, game->setup(), res);
-        if (setup) reply(res, *game, game->newGame(*setup));
-    });
-    post(GameId + "/time", [=](const HttpRequest& req, HttpResponse& res) {
-        auto game = gameOf(req, res);
-        if (!game) return;
-        const auto body = objectOf(req, res);
-        if (!body) return;
-        if (!body->contains("thinkingMs")) return refuse(res, 400, "thinkingMs is missing");
-        const auto ms =
-            intField(*body, "thinkingMs", manager::MinThinkingMs, manager::MaxThinkingMs, 0, res);
-        if (ms) reply(res, *game, game->setThinkingTime(*ms));
-    });
-    post(GameId + "/pause", [=](const HttpRequest& req, HttpResponse& res) {
-        auto game = gameOf(req, res);
-        if (!game) return;
-        const auto body = objectOf(req, res);
-        if (!body) return;
-        if (!body->contains("paused") || !(*body)["paused"].is_boolean())
-            return refuse(res, 400, "paused must be true or false");
-        reply(res, *game, game->setPaused((*body)["paused"]));
-    });
-    post(GameId + "/review", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto game = gameOf(req, res)) reply(res, *game, game->review());
-    });
-    post(GameId + "/review/cancel", [=](const HttpRequest& req, HttpResponse& res) {
-        if (auto game = gameOf(req, res)) reply(res, *game, game->cancelReview());
-    });
+    // Every change of a game: its action is the rest of the path.
+    post(GameId + "/(move|hint|undo|swap|new|time|pause|review|review/cancel|sgf)",
+         [=](const HttpRequest& req, HttpResponse& res) {
+             auto game = gameOf(req, res);
+             if (!game) return;
+             const auto request = readRequest(req.matches[2], req.body, game->setup());
+             if (const auto* refusal = std::get_if<Refusal>(&request))
+                 return refuse(res, refusal->status, refusal->message);
+             reply(res, *game, game->apply(std::get<GameRequest>(request)));
+         });
     get(GameId + "/sgf", [=](const HttpRequest& req, HttpResponse& res) {
         auto game = gameOf(req, res);
         if (!game) return;
         res.body        = game->sgf();
         res.contentType = "application/x-go-sgf";
         res.headers.emplace_back("Content-Disposition", "attachment; filename=\"vorlane.sgf\"");
-    });
-    post(GameId + "/sgf", [=](const HttpRequest& req, HttpResponse& res) {
-        auto game = gameOf(req, res);
-        if (!game) return;
-        const manager::SgfReading read = manager::readSgf(req.body);
-        if (!read.error.empty()) return refuse(res, 400, read.error);
-        reply(res, *game, game->load(read.game));
     });
     auto leave = [this](const HttpRequest& req, HttpResponse& res) {
         if (!games_.close(req.matches[1])) return refuse(res, 404, NoSuchGame);
