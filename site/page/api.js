@@ -9,6 +9,10 @@ import { sgfOf } from './sgf.js';
 let worker = null;
 let gameId = null;
 let latest = null; // the last state the worker sent
+// Versions go on from one worker to the next, so that the page takes the
+// new worker's states as newer than the last one's.
+let versionBase = 0;
+let lastVersion = 0;
 let waiting = []; // polls waiting for a newer state
 const answers = new Map();
 let nextRequest = 1;
@@ -20,7 +24,7 @@ function startWorker() {
   worker = new Worker(new URL('./game_worker.js', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data }) => {
     if (data.state) {
-      latest = JSON.parse(data.state);
+      latest = numbered(JSON.parse(data.state));
       const woken = waiting;
       waiting = [];
       for (const wake of woken) wake();
@@ -37,10 +41,19 @@ function startWorker() {
   };
 }
 
+function numbered(state) {
+  if (state && typeof state.version === 'number') {
+    state.version += versionBase;
+    lastVersion = Math.max(lastVersion, state.version);
+  }
+  return state;
+}
+
 function stopWorker() {
   if (worker) worker.terminate();
   worker = null;
   latest = null;
+  versionBase = lastVersion + 1;
   for (const settle of answers.values()) settle({ status: 404, text: JSON.stringify({ error: 'this game has ended' }) });
   answers.clear();
 }
@@ -62,6 +75,7 @@ function opened({ status, text }) {
   } catch {
     data = text;
   }
+  numbered(data);
   if (status >= 400) {
     const error = new Error((data && data.error) || `the game answered ${status}`);
     error.status = status;
@@ -79,13 +93,18 @@ function noSuchGame() {
 
 const randomId = () => Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) => b.toString(16).padStart(2, '0')).join('');
 
-// A fresh worker when the engines hold the one there, whose work is dropped.
-function freeWorker() {
-  if (latest && latest.busy) stopWorker();
+// True while the engines may be searching inside the worker, which then
+// answers nothing until the search ends. Starting and taking back are short.
+const searching = () => Boolean(latest && latest.busy && ['thinking', 'reviewing', 'hinting'].includes(latest.work));
+
+// A game of the setup in a fresh worker, the engines' work in the last one dropped.
+async function restart(setup) {
+  stopWorker();
+  return opened(await ask('open', JSON.stringify(setup)));
 }
 
 export async function openGame(setup) {
-  freeWorker();
+  if (searching()) stopWorker();
   const state = opened(await ask('open', JSON.stringify(setup)));
   gameId = randomId();
   latest = state;
@@ -121,15 +140,12 @@ export async function act(id, action, body = {}) {
     gameId = null;
     return { closed: true };
   }
-  if (latest && latest.busy && (action === 'new' || action === 'review/cancel')) {
-    // The worker is inside a search: a new worker, with the game it should have.
-    const setup = setupWith(action === 'new' ? body : {});
-    const moves = action === 'review/cancel' ? latest.moves : [];
-    const names = latest.names;
-    stopWorker();
-    opened(await ask('open', JSON.stringify(setup)));
-    if (moves.length > 0) return opened(await ask('sgf', sgfOf({ moves, names, rule: setup.rule })));
-    return opened(await ask('state'));
+  if (searching() && action === 'new') return restart(setupWith(body));
+  if (searching() && action === 'review/cancel') {
+    // The game as it was, in a new worker.
+    const { moves, names, rule } = latest;
+    await restart(setupWith({}));
+    return opened(await ask('sgf', sgfOf({ moves, names, rule })));
   }
   return opened(await ask(action, JSON.stringify(body)));
 }
@@ -141,6 +157,6 @@ export async function sgfText(id) {
 
 export async function loadSgf(id, text) {
   if (id !== gameId) noSuchGame();
-  freeWorker();
+  if (searching()) await restart(setupWith({}));
   return opened(await ask('sgf', text));
 }

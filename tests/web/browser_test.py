@@ -23,12 +23,12 @@ import time
 import unittest
 import urllib.request
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
+
+from page_driver import PageChecks, browser
 
 WEB, ENGINE, FAKE, ARTIFACTS = sys.argv[1:5]
 del sys.argv[1:5]
@@ -68,23 +68,9 @@ class Server:
         return code, [pid for pid in engines if os.path.exists(f'/proc/{pid}')]
 
 
-def browser(downloads):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                 '--disable-background-networking', '--disable-component-update',
-                 '--disable-sync', '--no-first-run', '--no-proxy-server',
-                 '--window-size=1280,900', f'--user-data-dir={downloads}/profile'):
-        options.add_argument(flag)
-    options.add_experimental_option('prefs', {'download.default_directory': downloads,
-                                              'download.prompt_for_download': False})
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    driver.execute_cdp_cmd('Page.setDownloadBehavior',
-                           {'behavior': 'allow', 'downloadPath': downloads})
-    return driver
+class WebBoard(PageChecks, unittest.TestCase):
+    artifacts = ARTIFACTS
 
-
-class WebBoard(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix='vorlane-web-test-')
         self.server = Server('--engine', ENGINE)
@@ -99,73 +85,6 @@ class WebBoard(unittest.TestCase):
         self.driver.quit()
         self.assertEqual(self.server.stop(), (0, []))
         shutil.rmtree(self.scratch, ignore_errors=True)
-
-    def wait_for(self, condition, what, seconds=30):
-        try:
-            WebDriverWait(self.driver, seconds, poll_frequency=0.1).until(lambda _: condition())
-        except Exception:
-            self.fail(f'waited {seconds} s for {what}; status: {self.status()!r}, '
-                      f'message: {self.text("#message")!r}')
-
-    def text(self, selector):
-        return self.driver.find_element(By.CSS_SELECTOR, selector).text
-
-    def status(self):
-        return self.text('#status')
-
-    def stones(self, color=None):
-        selector = f'#board [data-color="{color}"]' if color else '#board [data-color]'
-        return len(self.driver.find_elements(By.CSS_SELECTOR, selector))
-
-    def click_cell(self, x, y):
-        self.driver.find_element(By.CSS_SELECTOR, f'[data-cell="{x},{y}"]').click()
-
-    def choose(self, select, value):
-        self.driver.execute_script(
-            'const s = document.querySelector(arguments[0]); s.value = arguments[1];'
-            's.dispatchEvent(new Event("change"));', select, value)
-
-    def screenshot(self, name):
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        path = os.path.join(ARTIFACTS, name)
-        self.driver.save_screenshot(path)
-        return path
-
-    def viewport(self, width, height, phone=False):
-        """Lays the page out as on a screen of that size; a phone's takes touch."""
-        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': phone})
-        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone})
-        self.driver.refresh()
-        self.wait_for(lambda: 'move' in self.status(), 'the page again')
-
-    def box(self, selector):
-        return self.driver.execute_script(
-            'const r = document.querySelector(arguments[0]).getBoundingClientRect();'
-            'return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width};',
-            selector)
-
-    def inner_height(self):
-        return self.driver.execute_script('return window.innerHeight')
-
-    def game_id(self):
-        """The id of the game the page keeps as its own."""
-        return self.driver.execute_script(
-            'return JSON.parse(localStorage.getItem("vorlane.current") || "{}").id')
-
-    def free_cell(self):
-        """A point near the centre with no stone on it."""
-        for x, y in ((9, 9), (10, 10), (11, 11), (8, 8), (12, 12), (7, 7), (13, 13)):
-            if not self.driver.find_elements(By.CSS_SELECTOR, f'[data-at="{x},{y}"]'):
-                return x, y
-        self.fail('no free point near the centre')
-
-    def tap_cell(self, x, y):
-        """A finger's tap on the point: touch events at its centre."""
-        cell = self.box(f'[data-cell="{x},{y}"]')
-        at = {'x': (cell['left'] + cell['right']) / 2, 'y': (cell['top'] + cell['bottom']) / 2}
-        for kind, points in (('touchStart', [at]), ('touchEnd', [])):
-            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
 
     def test_reload_keeps_the_game(self):
         self.click_cell(9, 9)

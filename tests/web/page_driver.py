@@ -1,0 +1,97 @@
+"""The page in headless Chromium as the browser tests drive it: the browser,
+and what a test reads of the page and does on it as a person would. The
+web board's tests and the in-browser build's share it."""
+import os
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+
+def browser(downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                 '--disable-background-networking', '--disable-component-update',
+                 '--disable-sync', '--no-first-run', '--no-proxy-server',
+                 '--window-size=1280,900', f'--user-data-dir={downloads}/profile'):
+        options.add_argument(flag)
+    options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                              'download.prompt_for_download': False})
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver.execute_cdp_cmd('Page.setDownloadBehavior',
+                           {'behavior': 'allow', 'downloadPath': downloads})
+    return driver
+
+
+class PageChecks:
+    """For a test case with self.driver on the page, and self.artifacts, the
+    folder its screenshots go to."""
+
+    def wait_for(self, condition, what, seconds=30):
+        try:
+            WebDriverWait(self.driver, seconds, poll_frequency=0.1).until(lambda _: condition())
+        except Exception:
+            self.fail(f'waited {seconds} s for {what}; status: {self.status()!r}, '
+                      f'message: {self.text("#message")!r}')
+
+    def text(self, selector):
+        return self.driver.find_element(By.CSS_SELECTOR, selector).text
+
+    def status(self):
+        return self.text('#status')
+
+    def stones(self, color=None):
+        selector = f'#board [data-color="{color}"]' if color else '#board [data-color]'
+        return len(self.driver.find_elements(By.CSS_SELECTOR, selector))
+
+    def click_cell(self, x, y):
+        self.driver.find_element(By.CSS_SELECTOR, f'[data-cell="{x},{y}"]').click()
+
+    def choose(self, select, value):
+        self.driver.execute_script(
+            'const s = document.querySelector(arguments[0]); s.value = arguments[1];'
+            's.dispatchEvent(new Event("change"));', select, value)
+
+    def screenshot(self, name):
+        os.makedirs(self.artifacts, exist_ok=True)
+        path = os.path.join(self.artifacts, name)
+        self.driver.save_screenshot(path)
+        return path
+
+    def viewport(self, width, height, phone=False):
+        """Lays the page out as on a screen of that size; a phone's takes touch."""
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': phone})
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone})
+        self.driver.refresh()
+        self.wait_for(lambda: 'move' in self.status(), 'the page again')
+
+    def box(self, selector):
+        return self.driver.execute_script(
+            'const r = document.querySelector(arguments[0]).getBoundingClientRect();'
+            'return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width};',
+            selector)
+
+    def inner_height(self):
+        return self.driver.execute_script('return window.innerHeight')
+
+    def game_id(self):
+        """The id of the game the page keeps as its own."""
+        return self.driver.execute_script(
+            'return JSON.parse(localStorage.getItem("vorlane.current") || "{}").id')
+
+    def free_cell(self):
+        """A point near the centre with no stone on it."""
+        for x, y in ((9, 9), (10, 10), (11, 11), (8, 8), (12, 12), (7, 7), (13, 13)):
+            if not self.driver.find_elements(By.CSS_SELECTOR, f'[data-at="{x},{y}"]'):
+                return x, y
+        self.fail('no free point near the centre')
+
+    def tap_cell(self, x, y):
+        """A finger's tap on the point: touch events at its centre."""
+        cell = self.box(f'[data-cell="{x},{y}"]')
+        at = {'x': (cell['left'] + cell['right']) / 2, 'y': (cell['top'] + cell['bottom']) / 2}
+        for kind, points in (('touchStart', [at]), ('touchEnd', [])):
+            self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
