@@ -2,9 +2,10 @@
 # Checks the release archives that scripts/release.sh wrote to DIST: their
 # sums; that each holds exactly its files; and, unpacked into an empty folder,
 # that the engine answers START, ABOUT and BEGIN (the Windows one under Wine,
-# importing only Windows' own DLLs) and that vorlane-play shows the archive's
-# version and plays a game to its result. PROGRAMS is the release build's
-# list of the programs that go into bin/.
+# importing only Windows' own DLLs), that vorlane-play shows the archive's
+# version and plays a game to its result, and that the web zip's game
+# module, loaded under node by the site's own loader, answers a move.
+# PROGRAMS is the release build's list of the programs that go into bin/.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: scripts/check-release.sh DIST PROGRAMS" >&2; exit 2; }
 dist=$(realpath "$1")
@@ -69,9 +70,11 @@ engine_answers() {
 (cd "$dist" && sha256sum --check --strict SHA256SUMS) || fail "SHA256SUMS do not match"
 zip=$(only 'vorlane-*-windows-x64.zip')
 tarball=$(only 'vorlane-*-linux-x86_64.tar.gz')
+site=$(only 'vorlane-*-web.zip')
 version=${zip##*/vorlane-}
 version=${version%-windows-x64.zip}
-[ "${tarball##*/}" = "vorlane-$version-linux-x86_64.tar.gz" ] ||
+[ "${tarball##*/}" = "vorlane-$version-linux-x86_64.tar.gz" ] &&
+    [ "${site##*/}" = "vorlane-$version-web.zip" ] ||
     fail "the archives are of different versions"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -124,4 +127,24 @@ result=$(tail -n 1 <<<"$game")
 [[ $result =~ ^Result:\ (black\ wins|white\ wins|draw)$ ]] ||
     fail "vorlane-play's game ended with '$result'"
 echo "vorlane-play $version: $(grep -c '' <<<"$game") lines, $result"
-echo "check-release: both archives are good"
+echo "== ${site##*/}"
+mkdir "$work/site"
+unzip -q "$site" -d "$work/site"
+# The files the service worker keeps for offline use are the site, and sw.js.
+mapfile -t cached < <(sed -n "s/^const FILES = \[\(.*\)\];$/\1/p" "$work/site/sw.js" |
+    tr ',' '\n' | sed "s/^ *'\.\/\(.*\)'$/\1/" | grep .)
+[ ${#cached[@]} -gt 10 ] || fail "sw.js lists no files of the site"
+holds_exactly "$work/site" "${site##*/}" sw.js "${cached[@]}"
+answer=$(cd "$work/site" && timeout 300 node --input-type=module -e "
+    import { readFileSync } from 'node:fs';
+    import { loadGame } from './game_module.js';
+    const game = await loadGame(readFileSync('vorlane-site.wasm'));
+    game.request('open', JSON.stringify({ thinkingMs: 200 }));
+    while (game.take()) game.run();
+    game.request('move', JSON.stringify({ x: 9, y: 9 }));
+    let state = null;
+    while (game.take()) state = JSON.parse(game.run());
+    console.log(state.names[1] + ' answered ' + state.moves[1].join(','));
+") || fail "the site's game module did not answer a move under node"
+echo "$answer"
+echo "check-release: the three archives are good"
