@@ -169,6 +169,28 @@ class Site(PageChecks, unittest.TestCase):
         self.click_cell(9, 9)
         self.wait_for(lambda: self.stones() == 5, 'a move after the cancel')
 
+    def test_engine_game_pause_and_swap(self):
+        self.choose('#time', '200')
+        self.choose('#mode', 'engines')
+        self.wait_for(lambda: self.stones() >= 4, 'the engines playing')
+        # Asked while an engine searches: the game stops after that move.
+        self.driver.find_element(By.ID, 'pause').click()
+        self.wait_for(lambda: self.text('#pause') == 'Resume', 'the pause')
+        paused = self.stones()
+        time.sleep(1)
+        self.assertEqual(self.stones(), paused, 'no move after the pause')
+        self.driver.find_element(By.ID, 'pause').click()
+        self.wait_for(lambda: self.stones() > paused, 'the game going on')
+
+        self.choose('#mode', 'human-0')
+        self.wait_for(lambda: self.stones() == 0 and 'Your move' in self.status(), 'a game against the engine')
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        # The engine takes over black and moves for it; the person plays white.
+        self.driver.find_element(By.ID, 'swap').click()
+        self.wait_for(lambda: self.stones('black') == 2 and 'Your move (white)' in self.status(),
+                      "the engine's move for black")
+
     def test_reload_and_offline(self):
         self.choose('#time', '200')
         self.wait_for(lambda: self.driver.find_element(By.ID, 'time').get_attribute('value') == '200',
