@@ -45,7 +45,6 @@ class InProcessEngine final : public EngineChannel {
         std::string line = output_.substr(0, end);
         output_.erase(0, end + 1);
         lastLineAt_ = Clock::now();
-        if (line.size() > MaxLineBytes) return std::nullopt;
         return line;
     }
 

@@ -171,9 +171,9 @@ int reviewFile(const Options& options) {
         std::fprintf(stderr, "vorlane-play: %s\n", error.what());
         return 2;
     }
-    auto engine = std::make_unique<EnginePlayer>(options.engine, interrupted);
-    if (engine->failed()) {
-        std::fprintf(stderr, "vorlane-play: %s\n", engine->failure().c_str());
+    EnginePlayer engine(options.engine, interrupted);
+    if (engine.failed()) {
+        std::fprintf(stderr, "vorlane-play: %s\n", engine.failure().c_str());
         return 1;
     }
     Settings settings = options.settings;
@@ -192,10 +192,10 @@ int reviewFile(const Options& options) {
     Review review;
     {
         Progress progress(settings.thinkingMs);
-        review = reviewGame(*engine, settings, game.moves, range,
+        review = reviewGame(engine, settings, game.moves, range,
                             [&](size_t done, size_t total) { progress.show(done, total); });
     }
-    engine->end();
+    engine.end();
     if (!review.engine.empty()) std::printf("The view of %s:\n", review.engine.c_str());
     if (!review.moves.empty()) std::fputs(reviewTable(review).c_str(), stdout);
     const std::string done =

@@ -79,7 +79,6 @@ function opened({ status, text }) {
   if (status >= 400) {
     const error = new Error((data && data.error) || `the game answered ${status}`);
     error.status = status;
-    error.retryAfter = 0;
     throw error;
   }
   return data;

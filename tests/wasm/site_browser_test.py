@@ -109,15 +109,7 @@ class Site(PageChecks, unittest.TestCase):
         self.screenshot('site-phone.png')
 
     def test_review_and_sgf_round_trip(self):
-        self.choose('#time', '200')
-        self.choose('#mode', 'free')
-        self.wait_for(lambda: 'Black to move' in self.status(), 'the free board')
-        path = os.path.join(self.scratch, 'short.sgf')
-        with open(path, 'w') as sgf:
-            sgf.write('(;GM[4]FF[4]SZ[20]PB[Ann]PW[Bob];B[jj];W[kk];B[ij];W[kl];B[hj];W[km]'
-                      ';B[gj];W[aa];B[fj])')
-        self.driver.find_element(By.ID, 'load').send_keys(path)
-        self.wait_for(lambda: self.stones() == 9, 'the loaded game')
+        self.load_short_game('200')
         self.driver.find_element(By.ID, 'review-start').click()
         self.wait_for(lambda: 'Reviewed 9 moves' in self.text('#note'), 'the review', seconds=60)
         blunder = self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]')
@@ -125,17 +117,12 @@ class Site(PageChecks, unittest.TestCase):
         self.assertRegex(self.text('#accuracy'), r'^Black: accuracy \d+.*White: accuracy \d+')
         self.screenshot('site-review.png')
 
-        self.driver.find_element(By.ID, 'download').click()
-        self.wait_for(lambda: [f for f in os.listdir(self.scratch) if f.startswith('vorlane-')],
-                      'the download')
-        name = [f for f in os.listdir(self.scratch) if f.startswith('vorlane-')][0]
-        with open(os.path.join(self.scratch, name)) as sgf:
-            text = sgf.read()
+        path, text = self.download_sgf()
         self.assertIn('W[km]BM[2]C[', text)
         self.assertEqual(len(re.findall(r';[BW]\[[a-t]{2}\]', text)), 9)
         self.driver.find_element(By.ID, 'new').click()
         self.wait_for(lambda: self.stones() == 0, 'a new free board')
-        self.driver.find_element(By.ID, 'load').send_keys(os.path.join(self.scratch, name))
+        self.driver.find_element(By.ID, 'load').send_keys(path)
         self.wait_for(lambda: 'Loaded a game' in self.text('#note'), 'the downloaded game')
         self.assertEqual(self.stones(), 9)
         self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]').click()

@@ -249,13 +249,7 @@ class WebBoard(PageChecks, unittest.TestCase):
         self.assertEqual(self.stones(), total)
 
         # Download, then load the file back into a free board.
-        self.driver.find_element(By.ID, 'download').click()
-        self.wait_for(lambda: [f for f in os.listdir(self.scratch) if f.endswith('.sgf')],
-                      'the download')
-        name = [f for f in os.listdir(self.scratch) if f.endswith('.sgf')][0]
-        path = os.path.join(self.scratch, name)
-        with open(path) as sgf:
-            text = sgf.read()
+        path, text = self.download_sgf()
         self.assertIn('GM[4]', text)
         self.assertIn('SZ[20]', text)
         self.assertEqual(len(re.findall(r';[BW]\[[a-t]{2}\]', text)), total)
@@ -282,16 +276,7 @@ class WebBoard(PageChecks, unittest.TestCase):
             self.assertEqual(self.stones(), 2, name)
 
     def test_review_of_a_loaded_game(self):
-        self.choose('#time', '500')
-        self.choose('#mode', 'free')
-        self.wait_for(lambda: 'Black to move' in self.status(), 'the free board')
-        # Black makes five on row 9; white's K12 (move 6) leaves black's open three.
-        path = os.path.join(self.scratch, 'short.sgf')
-        with open(path, 'w') as sgf:
-            sgf.write('(;GM[4]FF[4]SZ[20]PB[Ann]PW[Bob];B[jj];W[kk];B[ij];W[kl];B[hj];W[km]'
-                      ';B[gj];W[aa];B[fj])')
-        self.driver.find_element(By.ID, 'load').send_keys(path)
-        self.wait_for(lambda: self.stones() == 9, 'the loaded game')
+        self.load_short_game('500')
         self.driver.find_element(By.ID, 'review-start').click()
         self.wait_for(lambda: re.search(r'Position [1-9] of \d+', self.text('#review-text')),
                       'the review in progress')
@@ -315,16 +300,11 @@ class WebBoard(PageChecks, unittest.TestCase):
         self.screenshot('web-review.png')
 
         # The download carries the review; loaded again, its comments show.
-        self.driver.find_element(By.ID, 'download').click()
-        self.wait_for(lambda: [f for f in os.listdir(self.scratch) if f.startswith('vorlane-')],
-                      'the download')
-        name = [f for f in os.listdir(self.scratch) if f.startswith('vorlane-')][0]
-        with open(os.path.join(self.scratch, name)) as sgf:
-            text = sgf.read()
+        path, text = self.download_sgf()
         self.assertIn('W[km]BM[2]C[', text)
         self.assertIn('Reviewed by', text)
         self.assertIn('PB[Ann]', text)
-        self.driver.find_element(By.ID, 'load').send_keys(os.path.join(self.scratch, name))
+        self.driver.find_element(By.ID, 'load').send_keys(path)
         self.wait_for(lambda: 'Loaded a game' in self.text('#note'), 'the annotated game')
         self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]').click()
         self.assertIn('Losing move', self.text('#suggestion'))

@@ -25,9 +25,36 @@ def browser(downloads):
     return driver
 
 
+# Black makes five on row 9; white's K12 (move 6) leaves black's open three.
+SHORT_GAME = ('(;GM[4]FF[4]SZ[20]PB[Ann]PW[Bob];B[jj];W[kk];B[ij];W[kl];B[hj];W[km]'
+              ';B[gj];W[aa];B[fj])')
+
+
 class PageChecks:
-    """For a test case with self.driver on the page, and self.artifacts, the
-    folder its screenshots go to."""
+    """For a test case with self.driver on the page, self.artifacts, the
+    folder its screenshots go to, and self.scratch, the browser's download
+    folder."""
+
+    def load_short_game(self, thinking_ms):
+        """SHORT_GAME, loaded from a file onto a free board at that time a move."""
+        self.choose('#time', thinking_ms)
+        self.choose('#mode', 'free')
+        self.wait_for(lambda: 'Black to move' in self.status(), 'the free board')
+        path = os.path.join(self.scratch, 'short.sgf')
+        with open(path, 'w') as sgf:
+            sgf.write(SHORT_GAME)
+        self.driver.find_element(By.ID, 'load').send_keys(path)
+        self.wait_for(lambda: self.stones() == 9, 'the loaded game')
+
+    def download_sgf(self):
+        """Downloads the game on the board: the file's path and text."""
+        self.driver.find_element(By.ID, 'download').click()
+        saved = lambda: [f for f in os.listdir(self.scratch)
+                         if f.startswith('vorlane-') and f.endswith('.sgf')]
+        self.wait_for(saved, 'the download')
+        path = os.path.join(self.scratch, saved()[0])
+        with open(path) as sgf:
+            return path, sgf.read()
 
     def wait_for(self, condition, what, seconds=30):
         try:

@@ -476,19 +476,22 @@ async function download() {
   }
 }
 
+// A record's text on the board in place of the game there, which goes to
+// the recent games.
+async function replaceWith(text) {
+  const kept = state && recordOf(id, state);
+  const next = await api.loadSgf(id, text);
+  if (kept && kept.moves.length > 0) keepRecent(storage, kept);
+  renderRecent();
+  view = null;
+  say('');
+  show(next);
+}
+
 async function load(file) {
   if (file.size > 64 * 1024) return say(`Cannot load ${file.name}: it is over 64 KiB.`);
   try {
-    const text = await file.text();
-    const kept = state && recordOf(id, state);
-    const next = await api.loadSgf(id, text);
-    if (kept && kept.moves.length > 0) {
-      keepRecent(storage, kept);
-      renderRecent();
-    }
-    view = null;
-    say('');
-    show(next);
+    await replaceWith(await file.text());
   } catch (error) {
     say(`Cannot load ${file.name}: ${error.message}.`);
   }
@@ -497,14 +500,7 @@ async function load(file) {
 // A recent game back on the board, as a loaded file comes.
 async function reopen(record) {
   try {
-    const text = sgfOf({ ...record, rule: record.setup.rule });
-    const kept = state && recordOf(id, state);
-    const next = await api.loadSgf(id, text);
-    if (kept && kept.moves.length > 0) keepRecent(storage, kept);
-    renderRecent();
-    view = null;
-    say('');
-    show(next);
+    await replaceWith(sgfOf({ ...record, rule: record.setup.rule }));
   } catch (error) {
     say(`Cannot open that game: ${error.message}.`);
   }
