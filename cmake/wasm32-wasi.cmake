@@ -9,6 +9,10 @@ list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 
 set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+# GNU ar cannot index WebAssembly objects, and wasm-ld links no archive
+# without an index.
+set(CMAKE_AR llvm-ar-14)
+set(CMAKE_RANLIB llvm-ranlib-14)
 # SIMD (what SSE2 does natively: the code comparisons of threats.cpp) and
 # bulk memory (memset and memcpy as one instruction): node 16.4 and later
 # have both. clang runs wasm-opt -O3 on each module when binaryen is there.

@@ -21,7 +21,7 @@ if [ "${1:-}" = --static ]; then
         fi
         port=$2
     fi
-    scripts/install-missing.sh cmake ninja-build clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 \
+    scripts/install-missing.sh cmake ninja-build clang-14 lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 \
         libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen nlohmann-json3-dev python3
     cmake --preset wasm >/dev/null
     cmake --build --preset wasm --target site

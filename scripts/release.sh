@@ -20,7 +20,7 @@ esac
 if ! $from_builds; then
     scripts/install-missing.sh cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev \
         libcpp-httplib-dev libboost-dev nlohmann-json3-dev \
-        g++-mingw-w64-x86-64-posix wine64 unzip nodejs clang-14 lld-14 wasi-libc \
+        g++-mingw-w64-x86-64-posix wine64 unzip nodejs clang-14 lld-14 llvm-14 wasi-libc \
         libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
     [ -z "$(git status --porcelain 2>/dev/null)" ] ||
         echo "release.sh: uncommitted changes; the version will say -dirty" >&2

@@ -13,5 +13,5 @@ scripts/install-missing.sh cmake ninja-build g++ pkg-config libgtest-dev libbenc
     libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine64 unzip binutils binutils-mingw-w64-x86-64 \
     libcpp-httplib-dev libboost-dev nlohmann-json3-dev nodejs chromium chromium-driver python3-selenium \
     python3-numpy python3-matplotlib \
-    lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
+    lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
 cmake --workflow --preset release && cmake --workflow --preset asan && cmake --workflow --preset tsan && cmake --workflow --preset fuzz && cmake --workflow --preset windows && ctest --preset wine && cmake --workflow --preset wasm && ctest --preset wasm-protocol && scripts/release.sh --from-builds

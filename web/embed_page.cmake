@@ -2,7 +2,9 @@
 # PAGE_DIR, separated by commas) as raw string literals for page_files.h,
 # and scores.js: the score constants of SCORE_HEADER, so that the page reads
 # scores from the same numbers as the manager. PAGE_COPY receives the whole
-# page as files, scores.js included, for node's tests of its modules.
+# page as files, scores.js included, for node's tests of its modules, with
+# the page's package.json: node before 20.19 reads a .js file as an ES
+# module only when a package.json says so.
 string(REPLACE "," ";" FILES "${FILES}")
 set(text "// Written by embed_page.cmake from web/page; do not edit.\n#include \"web/page_files.h\"\n\nnamespace vorlane::web {\n\nnamespace {\n\nconstexpr PageFile files[] = {\n")
 foreach(name ${FILES})
@@ -27,7 +29,7 @@ endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/score_constants.cmake)
 score_constants_js(${SCORE_HEADER} scores)
 file(MAKE_DIRECTORY ${PAGE_COPY})
-foreach(name ${FILES})
+foreach(name ${FILES} package.json)
     file(COPY_FILE ${PAGE_DIR}/${name} ${PAGE_COPY}/${name} ONLY_IF_DIFFERENT)
 endforeach()
 file(WRITE ${PAGE_COPY}/scores.js.new "${scores}")

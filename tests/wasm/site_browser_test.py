@@ -14,11 +14,9 @@ in the browser's console.
 """
 import os
 import re
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -26,7 +24,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'web'))
-from page_driver import PageChecks, browser  # noqa: E402
+from page_driver import EndsWithTest, PageChecks  # noqa: E402
 
 SITE, ARTIFACTS = sys.argv[1:3]
 del sys.argv[1:3]
@@ -57,13 +55,14 @@ class StaticServer:
             self.process.wait(timeout=10)
 
 
-class Site(PageChecks, unittest.TestCase):
+class Site(PageChecks, EndsWithTest, unittest.TestCase):
     artifacts = ARTIFACTS
 
     def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix='vorlane-site-test-')
+        self.scratch = self.temporary_folder()
         self.server = StaticServer()
-        self.driver = browser(self.scratch)
+        self.addCleanup(self.server.stop)
+        self.driver = self.started_browser(self.scratch)
         started = time.monotonic()
         self.driver.get(self.server.url)
         self.wait_for(lambda: 'Your move' in self.status(), 'the first game to start')
@@ -71,9 +70,6 @@ class Site(PageChecks, unittest.TestCase):
 
     def tearDown(self):
         errors = [e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
-        self.driver.quit()
-        self.server.stop()
-        shutil.rmtree(self.scratch, ignore_errors=True)
         self.assertEqual(errors, [], 'errors in the console')
 
     def test_play_undo_hint_and_screens(self):

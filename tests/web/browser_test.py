@@ -14,11 +14,9 @@ Saves screenshots into ARTIFACT_DIR.
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import urllib.request
@@ -28,7 +26,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-from page_driver import PageChecks, browser
+from page_driver import EndsWithTest, PageChecks
 
 WEB, ENGINE, FAKE, ARTIFACTS = sys.argv[1:5]
 del sys.argv[1:5]
@@ -68,23 +66,27 @@ class Server:
         return code, [pid for pid in engines if os.path.exists(f'/proc/{pid}')]
 
 
-class WebBoard(PageChecks, unittest.TestCase):
+class ServedTest(EndsWithTest, unittest.TestCase):
+    def started_server(self, *options):
+        """A vorlane-web stopped when the test ends, which checks that it
+        exits cleanly and leaves no engine behind."""
+        server = Server(*options)
+        self.addCleanup(lambda: self.assertEqual(server.stop(), (0, [])))
+        return server
+
+
+class WebBoard(PageChecks, ServedTest):
     artifacts = ARTIFACTS
 
     def setUp(self):
-        self.scratch = tempfile.mkdtemp(prefix='vorlane-web-test-')
-        self.server = Server('--engine', ENGINE)
-        self.driver = browser(self.scratch)
+        self.scratch = self.temporary_folder()
+        self.server = self.started_server('--engine', ENGINE)
+        self.driver = self.started_browser(self.scratch)
         self.driver.get(self.server.url)
         self.wait_for(lambda: 'Your move' in self.status(), 'the first game to start')
         # A page that loads cleanly: no failed request (an icon it lacks) nor script error.
         self.assertEqual([e['message'] for e in self.driver.get_log('browser')
                           if e['level'] == 'SEVERE'], [])
-
-    def tearDown(self):
-        self.driver.quit()
-        self.assertEqual(self.server.stop(), (0, []))
-        shutil.rmtree(self.scratch, ignore_errors=True)
 
     def test_reload_keeps_the_game(self):
         self.click_cell(9, 9)
@@ -369,48 +371,36 @@ class WebBoard(PageChecks, unittest.TestCase):
         self.wait_for(lambda: not self.text('#message'), 'the note to go with the thinking')
 
 
-class FailingEngine(unittest.TestCase):
+class FailingEngine(ServedTest):
     def test_a_crashed_engine_loses_plainly(self):
-        scratch = tempfile.mkdtemp(prefix='vorlane-web-test-')
-        server = Server('--engine', f'{FAKE} - crash')
-        driver = browser(scratch)
-        try:
-            driver.get(server.url)
-            WebDriverWait(driver, 30).until(
-                lambda d: 'Your move' in d.find_element(By.ID, 'status').text)
-            driver.find_element(By.CSS_SELECTOR, '[data-cell="9,9"]').click()
-            WebDriverWait(driver, 30).until(
-                lambda d: 'failed' in d.find_element(By.ID, 'status').text)
-            self.assertIn('Black wins', driver.find_element(By.ID, 'status').text)
-        finally:
-            driver.quit()
-            self.assertEqual(server.stop(), (0, []))
-            shutil.rmtree(scratch, ignore_errors=True)
+        server = self.started_server('--engine', f'{FAKE} - crash')
+        driver = self.started_browser(self.temporary_folder())
+        driver.get(server.url)
+        WebDriverWait(driver, 30).until(
+            lambda d: 'Your move' in d.find_element(By.ID, 'status').text)
+        driver.find_element(By.CSS_SELECTOR, '[data-cell="9,9"]').click()
+        WebDriverWait(driver, 30).until(
+            lambda d: 'failed' in d.find_element(By.ID, 'status').text)
+        self.assertIn('Black wins', driver.find_element(By.ID, 'status').text)
 
 
-class FullServer(unittest.TestCase):
+class FullServer(ServedTest):
     def test_a_full_server_is_asked_again_when_it_says(self):
-        scratch = tempfile.mkdtemp(prefix='vorlane-web-test-')
-        server = Server('--engine', f'{FAKE} -', '--max-games', '1')
-        driver = browser(scratch)
-        try:
-            opened = urllib.request.urlopen(urllib.request.Request(
-                server.url + 'api/games', data=b'{"mode": "free"}', method='POST',
-                headers={'Content-Type': 'application/json'}))
-            other = json.load(opened)['id']
-            driver.get(server.url)
-            status = lambda: driver.find_element(By.ID, 'status').text
-            WebDriverWait(driver, 10).until(lambda d: 'Trying again in 10 s' in status())
-            for button in ('undo', 'swap', 'hint', 'review-start', 'download'):
-                self.assertFalse(driver.find_element(By.ID, button).is_enabled(), button)
-            urllib.request.urlopen(urllib.request.Request(
-                server.url + f'api/games/{other}/leave', data=b'', method='POST'))
-            WebDriverWait(driver, 20).until(lambda d: 'Your move' in status())
-            self.assertTrue(driver.find_element(By.ID, 'undo').get_attribute('title'))
-        finally:
-            driver.quit()
-            self.assertEqual(server.stop(), (0, []))
-            shutil.rmtree(scratch, ignore_errors=True)
+        server = self.started_server('--engine', f'{FAKE} -', '--max-games', '1')
+        driver = self.started_browser(self.temporary_folder())
+        opened = urllib.request.urlopen(urllib.request.Request(
+            server.url + 'api/games', data=b'{"mode": "free"}', method='POST',
+            headers={'Content-Type': 'application/json'}))
+        other = json.load(opened)['id']
+        driver.get(server.url)
+        status = lambda: driver.find_element(By.ID, 'status').text
+        WebDriverWait(driver, 10).until(lambda d: 'Trying again in 10 s' in status())
+        for button in ('undo', 'swap', 'hint', 'review-start', 'download'):
+            self.assertFalse(driver.find_element(By.ID, button).is_enabled(), button)
+        urllib.request.urlopen(urllib.request.Request(
+            server.url + f'api/games/{other}/leave', data=b'', method='POST'))
+        WebDriverWait(driver, 20).until(lambda d: 'Your move' in status())
+        self.assertTrue(driver.find_element(By.ID, 'undo').get_attribute('title'))
 
 
 if __name__ == '__main__':

@@ -2,6 +2,8 @@
 and what a test reads of the page and does on it as a person would. The
 web board's tests and the in-browser build's share it."""
 import os
+import shutil
+import tempfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -9,20 +11,47 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 
+def program(setting, *names):
+    """The program a setting names, else the first of names on PATH."""
+    found = os.environ.get(setting) or next(filter(None, map(shutil.which, names)), None)
+    if not found:
+        raise RuntimeError(f'none of {", ".join(names)} on PATH; {setting} may name it')
+    return found
+
+
 def browser(downloads):
     options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+    options.binary_location = program('VORLANE_CHROMIUM', 'chromium', 'chromium-browser')
+    # Chromium's sandbox will not start as root; a user keeps it.
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    for flag in ('--headless', '--disable-gpu', '--disable-dev-shm-usage',
                  '--disable-background-networking', '--disable-component-update',
                  '--disable-sync', '--no-first-run', '--no-proxy-server',
                  '--window-size=1280,900', f'--user-data-dir={downloads}/profile'):
         options.add_argument(flag)
     options.add_experimental_option('prefs', {'download.default_directory': downloads,
                                               'download.prompt_for_download': False})
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = webdriver.Chrome(
+        service=Service(program('VORLANE_CHROMEDRIVER', 'chromedriver')), options=options)
     driver.execute_cdp_cmd('Page.setDownloadBehavior',
                            {'behavior': 'allow', 'downloadPath': downloads})
     return driver
+
+
+class EndsWithTest:
+    """For a test case: what it starts ends with it, however it ends (a
+    browser that cannot start fails setUp, after which no tearDown runs)."""
+
+    def temporary_folder(self):
+        folder = tempfile.mkdtemp(prefix='vorlane-browser-test-')
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+    def started_browser(self, downloads):
+        driver = browser(downloads)
+        self.addCleanup(driver.quit)
+        return driver
 
 
 # Black makes five on row 9; white's K12 (move 6) leaves black's open three.
