@@ -28,6 +28,9 @@ cache=/var/cache/vorlane-fresh-check
 logs=$repo/build/fresh-check
 scripts/install-missing.sh debootstrap curl util-linux python3 git
 mkdir -p "$cache/archives/partial" "$logs"
+# One run at a time on a machine: the runs share the cache of archives.
+exec 9>"$cache/lock"
+flock 9
 rm -f "$logs"/*.log
 
 # The first deb822 paragraph or one-line entry of the apt sources for
