@@ -3,7 +3,10 @@
 // runs in a worker (game_worker.js), which answers requests between the
 // engines' tasks; a search cannot be cut short inside it, so a new game,
 // leaving, or cancelling a review while the engines work ends the worker,
-// as the server ends an engine process, and starts another.
+// as the server ends an engine process, and starts another. A worker whose
+// module faulted (out of memory, say) is ended too: every request waiting
+// on it fails with the worker's words, and the game on view goes on in a
+// new worker, once on its own and again at the person's next request.
 import { sgfOf } from './sgf.js';
 
 let worker = null;
@@ -16,29 +19,70 @@ let lastVersion = 0;
 let waiting = []; // polls waiting for a newer state
 const answers = new Map();
 let nextRequest = 1;
+// After a fault: the game on view then, its words while no worker has
+// taken its place, and whether the worker running is one that puts a game
+// back (which is not retried if it faults too).
+let kept = null;
+let broken = null;
+let restoring = false;
 
 // Works offline after the first visit, and can be installed.
 if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 
+function wakePolls(error) {
+  const woken = waiting;
+  waiting = [];
+  for (const wake of woken) wake(error);
+}
+
 function startWorker() {
+  broken = null;
   worker = new Worker(new URL('./game_worker.js', import.meta.url), { type: 'module' });
   worker.onmessage = ({ data }) => {
     if (data.state) {
       latest = numbered(JSON.parse(data.state));
-      const woken = waiting;
-      waiting = [];
-      for (const wake of woken) wake();
+      if (!latest.busy) restoring = false;
+      wakePolls();
     }
     if (data.re) {
       answers.get(data.re)(data);
       answers.delete(data.re);
     }
+    if (data.fault) faulted(data.fault);
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    for (const settle of answers.values()) settle({ status: 500, text: JSON.stringify({ error: `the game stopped: ${event.message}` }) });
-    answers.clear();
+    faulted(`The engine stopped with a fault (${event.message}): play on or press New game to start it again.`);
   };
+}
+
+function faultError(why) {
+  const error = new Error(why);
+  error.status = 500;
+  error.fault = true;
+  return error;
+}
+
+function faulted(why) {
+  const again = restoring;
+  if (latest && !again) {
+    const { moves, names, rule } = latest;
+    kept = { setup: setupWith({}), game: { moves, names, rule } };
+  }
+  stopWorker({ status: 500, text: JSON.stringify({ error: why }) });
+  broken = why;
+  wakePolls(faultError(why));
+  if (kept && !again) putBack().catch(() => {});
+}
+
+// The game kept at the last fault, in a new worker.
+async function putBack() {
+  restoring = true;
+  const { setup, game } = kept;
+  let state = await restart(setup);
+  if (game.moves.length > 0) state = opened(await ask('sgf', sgfOf(game)));
+  latest = state;
+  return state;
 }
 
 function numbered(state) {
@@ -49,12 +93,13 @@ function numbered(state) {
   return state;
 }
 
-function stopWorker() {
+// Ends the worker; the requests it had not answered get `answer`.
+function stopWorker(answer = { status: 404, text: JSON.stringify({ error: 'this game has ended' }) }) {
   if (worker) worker.terminate();
   worker = null;
   latest = null;
   versionBase = lastVersion + 1;
-  for (const settle of answers.values()) settle({ status: 404, text: JSON.stringify({ error: 'this game has ended' }) });
+  for (const settle of answers.values()) settle(answer);
   answers.clear();
 }
 
@@ -104,6 +149,7 @@ async function restart(setup) {
 
 export async function openGame(setup) {
   if (searching()) stopWorker();
+  kept = null;
   const state = opened(await ask('open', JSON.stringify(setup)));
   gameId = randomId();
   latest = state;
@@ -113,12 +159,14 @@ export async function openGame(setup) {
 // The state once its version is past `after`, or after `waitMs`.
 export async function poll(id, after, waitMs) {
   if (id !== gameId) noSuchGame();
+  if (broken) throw faultError(broken);
   if (!latest || latest.version <= after) {
-    await new Promise((resolve) => {
+    await new Promise((resolve, reject) => {
       const timer = setTimeout(resolve, waitMs);
-      waiting.push(() => {
+      waiting.push((error) => {
         clearTimeout(timer);
-        resolve();
+        if (error) reject(error);
+        else resolve();
       });
     });
   }
@@ -128,7 +176,7 @@ export async function poll(id, after, waitMs) {
 
 // The setup of the game there, with the request's changes.
 function setupWith(body) {
-  const { mode, human, rule, thinkingMs } = latest;
+  const { mode, human, rule, thinkingMs } = latest || kept.setup;
   return { mode, human, rule, thinkingMs, ...body };
 }
 
@@ -137,8 +185,14 @@ export async function act(id, action, body = {}) {
   if (action === 'leave') {
     stopWorker();
     gameId = null;
+    kept = null;
     return { closed: true };
   }
+  if (broken && action === 'new') {
+    restoring = true;
+    return restart(setupWith(body));
+  }
+  if (broken) await putBack();
   if (searching() && action === 'new') return restart(setupWith(body));
   if (searching() && action === 'review/cancel') {
     // The game as it was, in a new worker.
@@ -151,11 +205,13 @@ export async function act(id, action, body = {}) {
 
 export async function sgfText(id) {
   if (id !== gameId) noSuchGame();
+  if (broken) await putBack();
   return opened(await ask('record'));
 }
 
 export async function loadSgf(id, text) {
   if (id !== gameId) noSuchGame();
+  if (broken) await restart(setupWith({}));
   if (searching()) await restart(setupWith({}));
   return opened(await ask('sgf', text));
 }

@@ -31,5 +31,15 @@ export async function loadGame(bytes) {
       return answer();
     },
     memoryBytes: () => memory.buffer.byteLength,
+    // After a trap: whether the module lacked memory, that is, could not
+    // now grow by an engine's table (160 MiB).
+    outOfMemory() {
+      try {
+        memory.grow(2560);
+        return false;
+      } catch {
+        return true;
+      }
+    },
   };
 }

@@ -19,7 +19,8 @@ def program(setting, *names):
     return found
 
 
-def browser(downloads):
+def browser(downloads, flags=()):
+    """Headless Chromium with its downloads in that folder, and the flags given."""
     options = webdriver.ChromeOptions()
     options.binary_location = program('VORLANE_CHROMIUM', 'chromium', 'chromium-browser')
     # Chromium's sandbox will not start as root; a user keeps it.
@@ -28,7 +29,7 @@ def browser(downloads):
     for flag in ('--headless', '--disable-gpu', '--disable-dev-shm-usage',
                  '--disable-background-networking', '--disable-component-update',
                  '--disable-sync', '--no-first-run', '--no-proxy-server',
-                 '--window-size=1280,900', f'--user-data-dir={downloads}/profile'):
+                 '--window-size=1280,900', f'--user-data-dir={downloads}/profile', *flags):
         options.add_argument(flag)
     options.add_experimental_option('prefs', {'download.default_directory': downloads,
                                               'download.prompt_for_download': False})
@@ -48,8 +49,8 @@ class EndsWithTest:
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         return folder
 
-    def started_browser(self, downloads):
-        driver = browser(downloads)
+    def started_browser(self, downloads, flags=()):
+        driver = browser(downloads, flags)
         self.addCleanup(driver.quit)
         return driver
 

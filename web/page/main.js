@@ -343,6 +343,9 @@ async function follow(gameId) {
         await (saved ? rebuild(saved) : newGame());
         return;
       }
+      // Said until the game answers again; a fault of the engines stays said.
+      if (id === gameId) $('status').textContent = error.message;
+      if (error.fault) say(error.message);
       await new Promise((resolve) => setTimeout(resolve, 1000));
     }
   }
