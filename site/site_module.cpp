@@ -9,7 +9,9 @@
 // "sgf" with the record as its body, ...), "open" with a setup for a new
 // game, "state" and "record" (the SGF text). Each answer is a status
 // and its text (JSON but for the record), read with site_answer and
-// site_answer_size.
+// site_answer_size. While a review runs in site_run, the module calls the
+// worker's site.show_state after each position, with the state as the
+// answer, so that its progress reaches the page.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +56,9 @@ int refused(const web::Refusal& refusal) {
 } // namespace
 
 extern "C" {
+
+// The worker's: posts the answer, a state, to the page at once.
+__attribute__((import_module("site"), import_name("show_state"))) void siteShowState();
 
 // A buffer of size bytes for the next request.
 __attribute__((export_name("site_buffer"))) char* siteBuffer(uint32_t size) {
@@ -115,7 +120,12 @@ __attribute__((export_name("site_run"))) void siteRun() {
     const long id      = task.id;
     const auto outcome = s.engines.run(
         task, [&](std::string_view line) { s.core.engineSaid(id, line); },
-        [&](size_t done, size_t total) { s.core.reviewProgress(id, done, total); });
+        [&](size_t done, size_t total) {
+            s.core.reviewProgress(id, done, total);
+            ++s.version;
+            stateAnswer(200);
+            siteShowState();
+        });
     s.core.report(id, outcome);
     ++s.version;
     stateAnswer(200);

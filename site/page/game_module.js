@@ -1,18 +1,23 @@
 // The game module (vorlane-site.wasm) loaded for one game: the web board's
 // requests, answered by the game core in the module, and the engines'
-// tasks, which the caller runs one at a time (a search runs inside run()).
+// tasks, which the caller runs one at a time (a search runs inside run();
+// a review's states on the way go to onState).
 import { wasiImports } from './wasi.js';
 
-export async function loadGame(bytes) {
+export async function loadGame(bytes, onState = () => {}) {
   let memory = null;
-  const imports = { wasi_snapshot_preview1: wasiImports(() => memory) };
+  let module = null;
+  const decoder = new TextDecoder();
+  const answer = () => decoder.decode(new Uint8Array(memory.buffer, module.site_answer(), module.site_answer_size()));
+  const imports = {
+    wasi_snapshot_preview1: wasiImports(() => memory),
+    site: { show_state: () => onState(answer()) },
+  };
   const { instance } = await WebAssembly.instantiate(bytes, imports);
-  const module = instance.exports;
+  module = instance.exports;
   memory = module.memory;
   module._initialize();
   const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
-  const answer = () => decoder.decode(new Uint8Array(memory.buffer, module.site_answer(), module.site_answer_size()));
   return {
     // A request as the web board's routes take it ("move", "new", "sgf",
     // ...), or "open", "state" and "record": its status and text.

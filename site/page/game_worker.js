@@ -53,7 +53,7 @@ async function serve() {
 
 try {
   const response = await fetch(new URL('./vorlane-site.wasm', import.meta.url));
-  game = await loadGame(await response.arrayBuffer());
+  game = await loadGame(await response.arrayBuffer(), (state) => self.postMessage({ state }));
   serve();
 } catch (error) {
   fault(error);

@@ -107,6 +107,10 @@ class Site(PageChecks, EndsWithTest, unittest.TestCase):
     def test_review_and_sgf_round_trip(self):
         self.load_short_game('200')
         self.driver.find_element(By.ID, 'review-start').click()
+        # The progress moves position by position while the worker reviews.
+        part_done = lambda: re.match(r'Position (\d+) of (\d+)$', self.text('#review-text'))
+        self.wait_for(lambda: part_done() and 0 < int(part_done()[1]) < int(part_done()[2]),
+                      'the review to be part done', seconds=60)
         self.wait_for(lambda: 'Reviewed 9 moves' in self.text('#note'), 'the review', seconds=60)
         blunder = self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="6"]')
         self.assertEqual(blunder.get_attribute('data-mark'), 'losing move')

@@ -58,14 +58,20 @@ test('refusals are the web board\'s and change nothing', async () => {
   assert.equal(game.request('state').text, before);
 });
 
-test('a loaded record is reviewed and comes back as SGF', async () => {
-  const game = await loadGame(bytes);
+test('a loaded record is reviewed, position by position, and comes back as SGF', async () => {
+  const shown = [];
+  const game = await loadGame(bytes, (state) => shown.push(JSON.parse(state)));
   game.request('open', JSON.stringify({ mode: 'free', thinkingMs: 100 }));
   settle(game);
   assert.equal(game.request('sgf', '(;GM[4]SZ[20];B[jj];W[kk];B[ji];W[ll];B[jh])').status, 200);
   settle(game);
   assert.equal(game.request('review').status, 200);
   const reviewed = settle(game);
+  // The states on the way, newer each, say how far the review has come.
+  const progress = shown.map(({ review }) => review.done);
+  assert.ok(progress.length > 1 && progress.every((done, i) => i === 0 || done > progress[i - 1]), `${progress}`);
+  assert.ok(shown.every(({ version }, i) => i === 0 || version > shown[i - 1].version));
+  assert.ok(shown.every(({ review }) => review.running));
   assert.equal(reviewed.review.running, false);
   assert.equal(reviewed.review.moves.length, 5);
   const record = game.request('record').text;
