@@ -109,14 +109,16 @@ git -C "$root/root/vorlane" checkout --quiet --detach "$commit"
 step_ok "pristine root ($(git -C "$repo" log -1 --format=%h "$commit"))"
 
 # Runs a command as root in the clone inside the root, in namespaces of its
-# own: /proc, /dev, a tmpfs /tmp and the machine's cache of Debian's archives.
+# own: /proc, /dev with its pseudo-terminals (the terminal's tests), /sys, a
+# tmpfs /tmp and the machine's cache of Debian's archives.
 in_root() {
     unshare --mount --pid --fork --kill-child --propagation private -- bash -c '
         set -e
         root=$1 archives=$2
         shift 2
         mount -t proc proc "$root/proc"
-        mount --bind /dev "$root/dev"
+        mount --rbind /dev "$root/dev"
+        mount --rbind /sys "$root/sys"
         mount -t tmpfs tmpfs "$root/tmp"
         mount --bind "$archives" "$root/var/cache/apt/archives"
         exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
