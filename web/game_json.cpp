@@ -35,8 +35,10 @@ json cellOf(const std::optional<std::pair<int, int>>& cell) {
     return cell ? json{cell->first, cell->second} : json();
 }
 
+// The score as every reader shows it, smoothed over the last two depths.
 json viewOf(const manager::PositionView& view) {
-    return {{"score", view.score ? json(*view.score) : json()},
+    const manager::ReadScore read = manager::readView(view);
+    return {{"score", read.score ? json(*read.score) : json()},
             {"depth", view.depth},
             {"best", cellOf(view.best)}};
 }
