@@ -79,6 +79,14 @@ json reviewJson(const manager::GameCore& core) {
     return review;
 }
 
+// The position the depth lines are of: who was to move there, after how
+// many moves, and whether it was a hint.
+json searchJson(const manager::GameCore& core) {
+    const auto& searched = core.searchedPosition();
+    if (!searched) return json();
+    return {{"side", searched->player}, {"at", searched->at}, {"hint", searched->hint}};
+}
+
 json hintJson(const manager::GameCore& core) {
     const auto& hint = core.hintResult();
     if (!hint) return json();
@@ -137,6 +145,7 @@ json gameJson(const manager::GameCore& core, long version) {
         {"moves", moves},
         {"evaluations", evaluations},
         {"depths", depths},
+        {"search", searchJson(core)},
         {"over", game.over},
         {"result", game.result},
         {"ending", game.ending},
