@@ -30,7 +30,7 @@ void GameCore::newGame(const GameSetup& setup) {
         if (setup.mode == Mode::Human) game_.names[setup.human] = setup.person;
     }
     evaluations_.clear();
-    searchLines_.clear();
+    forgetSearchLines();
     note_.clear();
     enginesReady_ = false;
     paused_       = false;
@@ -121,6 +121,8 @@ std::optional<EngineTask> GameCore::takeTask() {
     if (task.kind == EngineTask::Kind::Move || task.kind == EngineTask::Kind::Hint) {
         runningPlayer_ = task.player;
         searchLines_.clear();
+        searched_ = SearchedPosition{task.player, task.referee.moves().size(),
+                                     task.kind == EngineTask::Kind::Hint};
         searchEvaluation_.reset();
     }
     return task;
@@ -248,18 +250,25 @@ Game GameCore::positionAfter(size_t moves) const {
 void GameCore::forgetViews() {
     review_.reset();
     hint_.reset();
+    // A hint's lines go with the hint; a move search's with its move.
+    if (searched_ && (searched_->hint || movesPlayed() <= searched_->at)) forgetSearchLines();
+}
+
+void GameCore::forgetSearchLines() {
+    searchLines_.clear();
+    searched_.reset();
 }
 
 void GameCore::place(int x, int y, std::optional<Evaluation> evaluation) {
-    forgetViews();
     game_.play(x, y);
+    forgetViews();
     evaluations_.push_back(evaluation);
     notes_.emplace_back();
 }
 
 void GameCore::takeBackOne() {
-    forgetViews();
     game_.takeBack();
+    forgetViews();
     evaluations_.pop_back();
     notes_.pop_back();
 }
@@ -360,7 +369,7 @@ std::optional<Refusal> GameCore::swap() {
     std::swap(game_.names[0], game_.names[1]);
     // The last search's lines are of the engine's old colour: read with its
     // new one they would say the opposite.
-    searchLines_.clear();
+    forgetSearchLines();
     note_ = std::string("You play ") + ColourName[human] + " now.";
     return std::nullopt;
 }

@@ -97,6 +97,14 @@ struct SearchLine {
     std::optional<DepthLine> depth; // when the message was a depth line
 };
 
+// The position the search lines are of: the player to move there, and the
+// moves before it; a move search chooses move `at` (0 the first).
+struct SearchedPosition {
+    int player;
+    size_t at;
+    bool hint; // the person's hint, which chooses no move of the game
+};
+
 // The score of an engine's move: its last finished depth, from black's
 // side, and the depth's before it, which leans the other way (odd and even
 // depths), so that a reader can take the mean of the two.
@@ -170,8 +178,10 @@ class GameCore {
     int thinking() const;
     bool engineToMove() const;
     const std::vector<std::optional<Evaluation>>& evaluations() const { return evaluations_; }
-    // The lines of the current or last search, the last 40.
+    // The lines of the current or last search, the last 40, and the
+    // position it weighs; none once that position or its move is gone.
     const std::vector<SearchLine>& searchLines() const { return searchLines_; }
+    const std::optional<SearchedPosition>& searchedPosition() const { return searched_; }
     // What happened last, one line for the person.
     const std::string& note() const { return note_; }
     // The review: running with its progress, or its outcome until the game changes.
@@ -204,11 +214,13 @@ class GameCore {
     Game positionAfter(size_t moves) const;
     // The game changed: what was said about it no longer holds.
     void forgetViews();
+    void forgetSearchLines();
 
     GameSetup setup_;
     Game game_;
     std::vector<std::optional<Evaluation>> evaluations_; // one per move
     std::vector<SearchLine> searchLines_;
+    std::optional<SearchedPosition> searched_;
     std::string note_;
     bool enginesReady_ = false;
     bool paused_       = false;

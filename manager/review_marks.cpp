@@ -116,8 +116,9 @@ const char* markName(Mark mark) {
 }
 
 std::string moveComment(const ReviewedMove& move, const std::string& engine) {
-    std::string text = engine + ": " + blackScoreInWords(move.before.score);
-    if (move.before.score && move.before.depth > 0)
+    const ReadScore read = readView(move.before);
+    std::string text     = engine + ": " + blackScoreInWords(read.score);
+    if (read.score && move.before.depth > 0)
         text += " at depth " + std::to_string(move.before.depth);
     text += " (black's side)";
     if (move.before.best)

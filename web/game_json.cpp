@@ -35,8 +35,10 @@ json cellOf(const std::optional<std::pair<int, int>>& cell) {
     return cell ? json{cell->first, cell->second} : json();
 }
 
+// The score as every reader shows it, smoothed over the last two depths.
 json viewOf(const manager::PositionView& view) {
-    return {{"score", view.score ? json(*view.score) : json()},
+    const manager::ReadScore read = manager::readView(view);
+    return {{"score", read.score ? json(*read.score) : json()},
             {"depth", view.depth},
             {"best", cellOf(view.best)}};
 }
@@ -75,6 +77,14 @@ json reviewJson(const manager::GameCore& core) {
     review["engine"]  = result->engine;
     review["failure"] = result->failure;
     return review;
+}
+
+// The position the depth lines are of: who was to move there, after how
+// many moves, and whether it was a hint.
+json searchJson(const manager::GameCore& core) {
+    const auto& searched = core.searchedPosition();
+    if (!searched) return json();
+    return {{"side", searched->player}, {"at", searched->at}, {"hint", searched->hint}};
 }
 
 json hintJson(const manager::GameCore& core) {
@@ -135,6 +145,7 @@ json gameJson(const manager::GameCore& core, long version) {
         {"moves", moves},
         {"evaluations", evaluations},
         {"depths", depths},
+        {"search", searchJson(core)},
         {"over", game.over},
         {"result", game.result},
         {"ending", game.ending},

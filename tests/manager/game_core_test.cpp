@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace vorlane::manager {
 namespace {
 
@@ -349,6 +352,78 @@ TEST(GameCore, SearchLinesGiveTheMoveItsScoreFromBlacksSide) {
     ASSERT_TRUE(core.evaluations()[3]);
     EXPECT_EQ(core.evaluations()[3]->score, 100);
     EXPECT_EQ(core.evaluations()[3]->before, -300);
+}
+
+// "white at 3", "hint black at 2", "none": the search the lines are of.
+std::string searchedName(const GameCore& core) {
+    const auto& searched = core.searchedPosition();
+    if (!searched) return core.searchLines().empty() ? "none" : "lines of no search";
+    return std::string(searched->hint ? "hint " : "") + ColourName[searched->player] + " at " +
+           std::to_string(searched->at);
+}
+
+// The page reads the depth lines from the side and position named here: a
+// hint's are the person's side at the hinted position, and lines whose
+// position or move is taken back are gone with it.
+TEST(GameCore, TheSearchLinesNameThePositionTheyWeigh) {
+    GameCore core         = humanGame({});
+    long running          = -1;
+    const auto takeSearch = [&](Kind kind) {
+        running = expectTask(core, kind);
+        core.engineSaid(running, "pv level 4, best 212, time 10");
+    };
+    const auto answer = [&](int x, int y) {
+        TaskOutcome outcome;
+        outcome.move = {x, y};
+        ASSERT_TRUE(core.report(running, outcome));
+    };
+    const auto undone = [&](int takeBacks) {
+        ASSERT_FALSE(core.undo());
+        for (int i = 0; i < takeBacks; ++i) tookBack(core);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* searched;
+    };
+    const Step steps[] = {
+        {"the person's first move", [&] { ASSERT_FALSE(core.move(10, 10)); }, "none"},
+        {"the engine thinks", [&] { takeSearch(Kind::Move); }, "white at 1"},
+        {"the engine has answered", [&] { answer(11, 11); }, "white at 1"},
+        {"the person has moved, the engine not begun", [&] { ASSERT_FALSE(core.move(10, 11)); },
+         "white at 1"},
+        {"the engine thinks again", [&] { takeSearch(Kind::Move); }, "white at 3"},
+        {"and answers", [&] { answer(12, 12); }, "white at 3"},
+        {"a hint for black at move 3",
+         [&] {
+             ASSERT_FALSE(core.hint(2));
+             takeSearch(Kind::Hint);
+         },
+         "hint black at 2"},
+        {"the hint found", [&] { answer(9, 9); }, "hint black at 2"},
+        {"a move drops the hint and its lines", [&] { ASSERT_FALSE(core.move(0, 0)); }, "none"},
+        {"the engine answers it",
+         [&] {
+             takeSearch(Kind::Move);
+             answer(1, 1);
+         },
+         "white at 5"},
+        {"undone: its move is gone", [&] { undone(2); }, "none"},
+        {"undone to move 2", [&] { undone(2); }, "none"},
+        {"undone to the empty board", [&] { undone(2); }, "none"},
+        {"a hint on the empty board",
+         [&] {
+             ASSERT_FALSE(core.hint());
+             takeSearch(Kind::Hint);
+             answer(9, 9);
+         },
+         "hint black at 0"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(searchedName(core), step.searched) << step.what;
+    }
+    EXPECT_EQ(core.movesPlayed(), 0u);
 }
 
 TEST(GameCore, AFreeBoardTakesMovesAndUndoWithoutEngines) {

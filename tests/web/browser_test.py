@@ -219,6 +219,16 @@ class WebBoard(PageChecks, ServedTest):
         self.assertEqual(self.stones(), 2)
         self.driver.find_element(By.ID, 'undo').click()
         self.wait_for(lambda: self.stones() == 0, 'the undo')
+        # Back at the empty board the whole page follows, not the stones alone.
+        self.wait_for(lambda: not self.driver.find_elements(By.CSS_SELECTOR, '#moves li'),
+                      'the move list to empty')
+        for button, enabled in (('hint', True), ('swap', True), ('undo', False)):
+            self.assertEqual(self.driver.find_element(By.ID, button).is_enabled(), enabled, button)
+        self.assertEqual(self.text('#engine-score'), '')
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#depths li'), [])
+        self.choose('#time', '500')
+        self.wait_for(lambda: self.text('#message'), 'the note on the time')
+        self.assertEqual(self.text('#message'), 'The engine thinks 500 ms a move from now on.')
         self.choose('#rule', '1')
         self.wait_for(lambda: 'Your move' in self.status(), 'the new game under rule 1')
         self.assertEqual(self.driver.find_element(By.ID, 'rule').get_attribute('value'), '1')
@@ -369,6 +379,40 @@ class WebBoard(PageChecks, ServedTest):
         self.wait_for(lambda: self.stones() == 2, "the engine's reply", seconds=20)
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '[data-at="3,3"]'), [])
         self.wait_for(lambda: not self.text('#message'), 'the note to go with the thinking')
+
+
+# A fake engine's two searches, each scored from the side to move: white's
+# reply (black's side: -100, -300, so -200) and then black's hint (+400,
+# +600, so +500).
+REPLY = 'MESSAGE~pv~level~1,~best~100,~time~0|MESSAGE~pv~level~2,~best~300,~time~0|10,10'
+HINT = 'MESSAGE~pv~level~1,~best~400,~time~0|MESSAGE~pv~level~2,~best~600,~time~0|7,7'
+
+
+class ScriptedEngine(PageChecks, ServedTest):
+    artifacts = ARTIFACTS
+
+    def test_a_hint_is_read_from_the_side_it_was_asked_for(self):
+        self.scratch = self.temporary_folder()
+        server = self.started_server('--engine', f'{FAKE} - {REPLY} {HINT}')
+        self.driver = self.started_browser(self.scratch)
+        self.driver.get(server.url)
+        self.wait_for(lambda: 'Your move' in self.status(), 'the first game to start')
+        bar = lambda: self.driver.find_element(By.ID, 'eval-bar').get_attribute('data-score')
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2 and 'Your move' in self.status(), "the engine's reply")
+        self.assertEqual(self.text('#engine-score'), '2. K10: -200 (depth 2, with the depth before it)')
+        self.assertEqual(bar(), '-200')
+        self.driver.find_element(By.ID, 'hint').click()
+        self.wait_for(lambda: self.text('#suggestion').startswith('Hint:'), 'the hint')
+        self.assertEqual(self.text('#suggestion'), 'Hint: H7 (+500, depth 2).')
+        self.assertEqual(self.text('#engine-score'), 'Hint: +500 (depth 2, with the depth before it)')
+        self.assertEqual([item.text for item in self.driver.find_elements(By.CSS_SELECTOR, '#depths li')],
+                         ['depth 1: +400, 0 ms', 'depth 2: +600, 0 ms'])
+        # The engine's move keeps its own score: the hint chose no move of the game.
+        self.assertEqual(bar(), '-200')
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '#moves li[data-ply="2"]')
+                         .get_attribute('title'), '-200, depth 2')
+        self.screenshot('web-hint-side.png')
 
 
 class FailingEngine(ServedTest):

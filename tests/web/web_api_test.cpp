@@ -18,10 +18,13 @@
 
 #include <unistd.h>
 
+#include "manager/game_core.h"
 #include "manager/review.h"
+#include "manager/score.h"
 #include "support/fake_engine_log.h"
 #include "support/process_table.h"
 #include "support/served_web.h"
+#include "web/game_json.h"
 
 namespace vorlane::web {
 namespace {
@@ -563,8 +566,9 @@ TEST_F(WebApi, AReviewRunsOnItsOwnEngineAndAMoveDropsIt) {
     ASSERT_EQ(review["moves"].size(), 3u) << review;
     EXPECT_TRUE(review["moves"][0]["score"].is_null());
     EXPECT_EQ(review["moves"][0]["best"], json({9, 9}));
-    EXPECT_EQ(review["moves"][1]["score"], 50) << "white to move: turned to black's side";
-    EXPECT_EQ(review["moves"][2]["score"], 200);
+    EXPECT_EQ(review["moves"][1]["score"], 40)
+        << "white to move: turned to black's side, the mean of depths 1 and 2";
+    EXPECT_EQ(review["moves"][2]["score"], 195);
     EXPECT_EQ(review["moves"][2]["mark"], "blunder") << "black's 200 at depth 3 became -1500";
     EXPECT_EQ(review["moves"][2]["swing"], 1640) << "the smaller of depths 3 and 2";
     EXPECT_EQ(review["after"]["best"], json({1, 1}));
@@ -639,6 +643,56 @@ TEST_F(WebApi, CancellingAReviewEndsItsEngine) {
     EXPECT_EQ(s["note"], "The review was cancelled.");
     EXPECT_EQ(s["moves"].size(), 1u);
     EXPECT_TRUE(eventually([] { return children().empty(); }));
+}
+
+// The page, the SGF comment and the terminal's table read a reviewed
+// position alike: the mean of its last two finished depths.
+TEST(GameJson, AReviewedPositionCarriesTheScoreEveryReaderShows) {
+    struct Case {
+        const char* what;
+        std::vector<std::optional<int>> byDepth; // black's side
+        json score;
+        const char* comment; // how the SGF comment begins
+    };
+    const Case cases[] = {
+        {"depths 1+2", {std::nullopt, 100, 300}, 200, "E: +200 at depth 2"},
+        {"one depth", {std::nullopt, 80}, 80, "E: +80 at depth 1"},
+        {"a gap", {std::nullopt, -100, std::nullopt, -300}, -200, "E: -200 at depth 3"},
+        {"decided last",
+         {std::nullopt, 100, manager::DecisiveScore + 5},
+         manager::DecisiveScore + 5,
+         "E: black wins at depth 2"},
+        {"no depth", {}, json(), "E: no score"},
+    };
+    manager::GameCore core({manager::Mode::Free});
+    const auto start = core.takeTask();
+    ASSERT_TRUE(start);
+    core.report(start->id, {});
+    manager::Review review{{}, std::nullopt, "E", "", std::nullopt};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        ASSERT_FALSE(core.move(i, 0));
+        manager::PositionView view;
+        view.byDepth = cases[i].byDepth;
+        for (size_t d = view.byDepth.size(); d-- > 0 && !view.score;)
+            if (view.byDepth[d]) view = {view.byDepth[d], int(d), std::pair(9, 9), view.byDepth};
+        review.moves.push_back(
+            {i + 1, {i, 0, i % 2}, view, manager::Mark::None, std::nullopt, std::nullopt});
+    }
+    ASSERT_FALSE(core.review());
+    const auto task = core.takeTask();
+    ASSERT_TRUE(task);
+    manager::TaskOutcome outcome;
+    outcome.review = review;
+    ASSERT_TRUE(core.report(task->id, outcome));
+
+    const json moves = gameJson(core, 0)["review"]["moves"];
+    const auto notes = core.record().notes;
+    ASSERT_EQ(moves.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(moves[i]["score"], cases[i].score) << cases[i].what;
+        EXPECT_EQ(notes[i].comment.rfind(cases[i].comment, 0), 0u)
+            << cases[i].what << ": " << notes[i].comment;
+    }
 }
 
 TEST(GameTable, AGameNobodyAsksAboutEndsWithItsEngine) {

@@ -11,7 +11,8 @@ import { BUSY_NOTE, REVIEW_NOTE, buttonReasons, nextColour, refusal, reviewing }
 import { statusText } from './status.js';
 import { keyAction, placeOf } from './keys.js';
 import {
-  depthsForBlack, engineLineText, lean, moveScore, positionScore, scoreText, searchOf, smoothedScore,
+  depthsForBlack, engineLineText, lean, linesOnView, moveScore, moveSearch, positionScore, scoreText, searchOf,
+  smoothedScore,
 } from './score_text.js';
 import { currentGame, keepRecent, recentGames, recordOf, saveCurrent } from './saved_games.js';
 import { sgfOf } from './sgf.js';
@@ -170,11 +171,10 @@ function moveScores() {
   return state.evaluations.map((e, i) => moveScore(e, searches.get(i)));
 }
 
-// The engine panel speaks of the position on view: the search of the move
-// played there, or, for another move, its score on record.
+// The engine panel speaks of the position on view: the search of it, or of
+// the move played there, or, for another move, its score on record.
 function renderEngine(ply) {
-  const { side, index } = searchOf(state);
-  const searchOnView = ply === moveCount() || index === ply - 1;
+  const searchOnView = linesOnView(state, ply);
   $('thinking').textContent = state.busy && state.thinking >= 0 && searchOnView ? 'thinking…' : '';
   if (!searchOnView) {
     const e = ply > 0 ? moveScores()[ply - 1] : null;
@@ -183,10 +183,11 @@ function renderEngine(ply) {
     $('depths').replaceChildren();
     return;
   }
+  const { side, index, hint } = searchOf(state);
   const live = smoothedScore(depthsForBlack(state.depths, side));
+  const label = hint ? 'Hint' : index < moveCount() ? moveLabel(index + 1, state.moves[index]) : `Move ${index + 1}`;
   $('engine-score').textContent = live
-    ? `${index < moveCount() ? moveLabel(index + 1, state.moves[index]) : `Move ${index + 1}`}: ` +
-      `${scoreText(live.score)} (depth ${live.depth}, with the depth before it)`
+    ? `${label}: ${scoreText(live.score)} (depth ${live.depth}, with the depth before it)`
     : '';
   $('depths').replaceChildren(...state.depths.slice(-8).map((d) => {
     const item = document.createElement('li');
@@ -301,13 +302,12 @@ function showSetup(setup) {
   $('time').value = String(setup.thinkingMs);
 }
 
-// Keeps the depth lines of the search under way, or just done, for the
-// score of the move it chooses; forgets searches past the game's end.
+// Keeps the depth lines of the move search under way, or just done, for
+// the score of the move it chooses; forgets searches past the game's end.
 function noteSearch(next) {
   for (const index of searches.keys()) if (index > next.moves.length) searches.delete(index);
-  const { side, index } = searchOf(next);
-  if (index < 0 || !next.depths.some((d) => Number.isInteger(d.depth))) return;
-  searches.set(index, depthsForBlack(next.depths, side));
+  const search = moveSearch(next);
+  if (search) searches.set(search.index, search.depths);
 }
 
 function show(next) {

@@ -81,15 +81,32 @@ export function engineLineText(line, sideToMove) {
   return depthText({ ...line, score: forBlack(line.score, sideToMove) });
 }
 
-// Which search the state's depth lines are of: {side} to move in it and
-// {index}, the move it chose (0 for the first), or a move still to come.
-// A search under way is of the position on the board; one done is of the
-// last move its side made: against a person the engine plays 1 - human.
+// The search the state's depth lines are of, as the server names it:
+// {side} to move in its position, {index} the moves before that position
+// (so a move search's is the index of the move it chose), {hint} when the
+// person asked for it; null when there are no lines.
 export function searchOf(state) {
-  const moves = state.moves.length;
-  if (state.thinking >= 0) return { side: state.thinking, index: moves };
-  const side = state.mode === 'human' ? 1 - state.human : (moves + 1) % 2;
-  return { side, index: (moves - 1) % 2 === side ? moves - 1 : moves - 2 };
+  const search = state.search;
+  return search ? { side: search.side, index: search.at, hint: search.hint } : null;
+}
+
+// The finished depths of the move search the lines are of, from black's
+// side, to smooth the score of the move it chose: {index, depths}, or null.
+// A hint's lines score no move played.
+export function moveSearch(state) {
+  const search = searchOf(state);
+  if (!search || search.hint || !state.depths.some((d) => Number.isInteger(d.depth))) return null;
+  return { index: search.index, depths: depthsForBlack(state.depths, search.side) };
+}
+
+// Whether the engine panel shows the lines for the position after `ply`
+// moves: a hint's at its position; a move search's after the move it
+// chose, and at the last position while nothing newer is searched.
+export function linesOnView(state, ply) {
+  const search = searchOf(state);
+  if (!search) return false;
+  if (search.hint) return ply === search.index;
+  return ply === state.moves.length || ply === search.index + 1;
 }
 
 // The score the bar beside the board shows for the position after `ply`

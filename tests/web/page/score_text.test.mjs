@@ -4,8 +4,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 const dir = process.env.VORLANE_PAGE_DIR;
-const { scoreText, depthsForBlack, smoothedScore, moveScore, depthText, positionScore, searchOf, engineLineText } =
-  await import(`${dir}/score_text.js`);
+const {
+  scoreText, depthsForBlack, smoothedScore, moveScore, depthText, positionScore, searchOf, moveSearch, linesOnView,
+  engineLineText,
+} = await import(`${dir}/score_text.js`);
 const { DecisiveScore, ScoreLimit } = await import(`${dir}/scores.js`);
 
 test('decided scores are words with the distance when the score tells it', () => {
@@ -87,19 +89,27 @@ test('no text shows a raw decided score', () => {
     }
 });
 
-test("the depth lines are of the search that is running, or of the engine's last move", () => {
-  const state = (moves, extra) => ({ moves: Array(moves).fill([0, 0]), thinking: -1, mode: 'human', human: 0, ...extra });
+test('the depth lines are read as of the search the server names, a hint too', () => {
+  const lines = [{ text: 'depth 4 ...', depth: 4, score: 212, ms: 12 }, { text: 'opening book move' }];
+  const state = (moves, search, depths = lines) => ({ moves: Array(moves).fill([0, 0]), thinking: -1, depths, search });
   const cases = [
-    [state(3, { thinking: 1 }), { side: 1, index: 3 }],
-    [state(4, { thinking: 0, mode: 'engines' }), { side: 0, index: 4 }],
-    [state(2), { side: 1, index: 1 }], // the engine (white) has answered
-    [state(3), { side: 1, index: 1 }], // the person has moved, the engine not begun
-    [state(1, { human: 1 }), { side: 0, index: 0 }],
-    [state(2, { human: 1 }), { side: 0, index: 0 }],
-    [state(5, { mode: 'engines' }), { side: 0, index: 4 }],
-    [state(6, { mode: 'engines' }), { side: 1, index: 5 }],
+    // what, state, its move's depths kept (index, black's scores), the plies whose panel shows the lines
+    ['the engine (white) thinks', state(3, { side: 1, at: 3, hint: false }), [3, [-212]], [3]],
+    ['the engine has answered', state(2, { side: 1, at: 1, hint: false }), [1, [-212]], [2]],
+    ['the person has moved, the engine not begun', state(3, { side: 1, at: 1, hint: false }), [1, [-212]], [2, 3]],
+    ['a hint for black at move 3', state(4, { side: 0, at: 2, hint: true }), null, [2]],
+    ['undone to the empty board', state(0, null, []), null, []],
   ];
-  for (const [s, search] of cases) assert.deepEqual(searchOf(s), search, JSON.stringify([s.moves.length, s.thinking, s.mode, s.human]));
+  for (const [what, s, kept, plies] of cases) {
+    const search = moveSearch(s);
+    assert.deepEqual(search && [search.index, search.depths.map((d) => d.score)], kept, what);
+    assert.deepEqual([0, 1, 2, 3, 4].filter((ply) => ply <= s.moves.length && linesOnView(s, ply)), plies, what);
+  }
+  assert.equal(engineLineText(lines[0], searchOf(cases[3][1]).side), 'depth 4: +212, 12 ms', 'the hint, black to move');
+  assert.equal(searchOf(cases[4][1]), null);
+});
+
+test("the engine's lines read as the panel shows them", () => {
   assert.equal(engineLineText({ text: 'depth 4 ...', depth: 4, score: 90, ms: 12 }, 1), 'depth 4: -90, 12 ms');
   assert.equal(engineLineText({ text: 'depth 1 ...', depth: 1, score: -ScoreLimit, ms: 0 }, 0), 'depth 1: no score, 0 ms');
   assert.equal(engineLineText({ text: 'opening book move' }, 1), 'opening book move');
