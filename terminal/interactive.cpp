@@ -109,16 +109,26 @@ std::string sentence(const std::string& line) {
     return text;
 }
 
+// The game against the engine that the command line asks for.
+GameSetup setupOf(const Options& options) {
+    GameSetup setup;
+    setup.human    = options.human;
+    setup.settings = options.settings;
+    setup.person   = "you";
+    return setup;
+}
+
 // The game against the engine at the terminal: the game core, one engine,
 // and the screen. Engine tasks run inline, reading the person's typing
-// meanwhile.
+// meanwhile. The core's setup is the game's: a new game keeps what the
+// person changed of it.
 class TerminalGame {
   public:
     explicit TerminalGame(const Options& options)
-        : options_(options), engines_(options.engine, interrupted) {}
+        : options_(options), core_(setupOf(options)), engines_(options.engine, interrupted) {}
 
     int run() {
-        bool running = newGame();
+        bool running = newGame(core_.setup());
         while (running && !interrupted() && !endAfterMove_) {
             if (const auto task = core_.takeTask()) {
                 running = carryOut(*task);
@@ -164,14 +174,9 @@ class TerminalGame {
         return saved.empty() ? saved : "Left unfinished. " + saved;
     }
 
-    // A new game of the options' rule and the person's colour; its engine
-    // starts with the first task.
-    bool newGame(const std::string& before = {}) {
-        GameSetup setup;
-        setup.human      = options_.human;
-        setup.rule       = options_.settings.rule;
-        setup.thinkingMs = options_.settings.thinkingMs;
-        setup.person     = "you";
+    // A new game of the setup (a copy: it is often the core's own); its
+    // engine starts with the first task.
+    bool newGame(GameSetup setup, const std::string& before = {}) {
         core_.newGame(setup);
         page_.clear();
         note_ = (before.empty() ? "" : before + "\n") + "New game: you play " +
@@ -296,7 +301,7 @@ class TerminalGame {
         return {"You: " + std::string(ColourName[human()]) + " " + mark[human()],
                 engineName() + ": " + ColourName[1 - human()] + " " + mark[1 - human()],
                 game().rule == 0 ? "Rule 0: five or more win" : "Rule 1: exactly five win",
-                "Thinking: " + std::to_string(core_.setup().thinkingMs) + " ms a move"};
+                "Thinking: " + std::to_string(core_.setup().settings.thinkingMs) + " ms a move"};
     }
 
     // The screen as the person is asked for a line.
@@ -353,7 +358,7 @@ class TerminalGame {
         if (word == "help" || word == "?")
             page_ = helpText();
         else if (word == "new")
-            return newGame(keepUnfinished());
+            return newGame(core_.setup(), keepUnfinished());
         else if (word == "undo")
             undo();
         else if (word == "swap")
@@ -423,10 +428,9 @@ class TerminalGame {
             note_ = refusalText(*refusal, "");
             return;
         }
-        options_.human = human();
-        note_          = newGame ? "New game: you play " + std::string(ColourName[human()]) +
+        note_ = newGame ? "New game: you play " + std::string(ColourName[human()]) +
                               ". Type help for help."
-                                 : "You now play " + std::string(ColourName[human()]) + ".";
+                        : "You now play " + std::string(ColourName[human()]) + ".";
     }
 
     bool setRule(const std::string& value) {
@@ -435,8 +439,9 @@ class TerminalGame {
             return true;
         }
         const std::string kept = keepUnfinished();
-        options_.settings.rule = value[0] - '0';
-        newGame();
+        GameSetup setup        = core_.setup();
+        setup.settings.rule    = value[0] - '0';
+        newGame(setup);
         note_ = (kept.empty() ? "" : kept + "\n") +
                 (value == "0" ? "Rule 0: five or more win. New game."
                               : "Rule 1: exactly five win; six or more win nothing. New game.");
@@ -446,7 +451,6 @@ class TerminalGame {
     void setThinkingTime(const std::string& word, const std::string& value) {
         try {
             const int ms = word == "time" ? parseThinkingMs(value) : parseLevel(value);
-            options_.settings.thinkingMs = ms;
             core_.setThinkingTime(ms);
             note_ = "The engine now thinks " + std::to_string(ms) + " ms a move.";
         } catch (const std::invalid_argument& error) {
@@ -469,7 +473,7 @@ class TerminalGame {
             note_ = "Cannot write " + path + ": " + std::strerror(error) + ".";
     }
 
-    Options options_;
+    const Options options_;
     GameCore core_;
     GameEngines engines_;
     TerminalInput input_;

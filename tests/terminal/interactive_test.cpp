@@ -375,6 +375,32 @@ TEST(Interactive, EndOfInputWaitsForTheMoveAnInterruptDoesNot) {
     }
 }
 
+// A move may come --margin ms after the engine's time limit (its thinking
+// time plus its reserve, 500 ms after its first request) and no later.
+TEST(Interactive, TheMarginBoundsHowLateAMoveMayCome) {
+    struct Case {
+        const char* margin;
+        const char* answer;
+    };
+    // The engine's second move comes after 1000 ms, against a limit of 600 ms.
+    const Case cases[] = {
+        {"100", "White (Fake 1) failed: no move within 700 ms."},
+        {"1000", "Fake 1 played M10 (12,10)"},
+    };
+    for (const Case& c : cases) {
+        Terminal terminal({"--engine",
+                           std::string(VORLANE_FAKE_ENGINE_PATH) + " - 11,10 sleep=1000|12,10",
+                           "--time", "100", "--margin", c.margin});
+        ASSERT_TRUE(terminal.waitFor("black X to move")) << c.margin << "\n" << terminal.screen();
+        terminal.type("K10");
+        ASSERT_TRUE(terminal.waitFor("Fake 1 played L10")) << c.margin << "\n" << terminal.screen();
+        terminal.type("K11");
+        EXPECT_TRUE(terminal.waitFor(c.answer)) << c.margin << "\n" << terminal.screen();
+        terminal.type("quit");
+        EXPECT_EQ(terminal.exitStatus(), 0) << c.margin;
+    }
+}
+
 // Undo waits for the engine to take the moves back, and says so; Ctrl-C
 // ends the wait at once.
 TEST(Interactive, AnUndoTheEngineHangsOnSaysWhatItWaitsFor) {
