@@ -32,8 +32,7 @@ constexpr const char* Help =
     "  undo        take back your last move and the engine's reply\n"
     "  new         a new game      swap  change colours with the engine   help, quit\n"
     "  rule 0|1    0: five or more win; 1: exactly five (six wins nothing); new game\n"
-    "  level N     the engine's thinking time per move by level: 1 blitz 200 ms,\n"
-    "              2 quick 500 ms, 3 steady 1000 ms, 4 strong 3000 ms, 5 deep 10 s\n"
+    "  level N     {levels}\n"
     "  time MS     the engine's thinking time per move in ms, 100 or more: it\n"
     "              searches about this long for every move, its first one included\n"
     "  save FILE   save the game as SGF; refuses a file that exists (save! FILE\n"
@@ -73,8 +72,12 @@ std::string lowered(std::string text) {
 
 std::string helpText() {
     std::string text(Help);
-    const std::string_view slot = "{scores}";
-    return text.replace(text.find(slot), slot.size(), ScoreLegend);
+    const std::string levels = "the engine's time by level: " + levelList();
+    for (const auto& [slot, part] :
+         {std::pair<std::string_view, std::string>{"{levels}", hanging(levels, 14, 79)},
+          {"{scores}", ScoreLegend}})
+        text.replace(text.find(slot), slot.size(), part);
+    return text;
 }
 
 struct Command {

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "manager/thinking_time.h"
 #include "support/fake_engine_log.h"
 
 namespace vorlane::terminal {
@@ -531,8 +532,8 @@ TEST(Interactive, AnUnfinishedGameIsSavedWhenLeft) {
     EXPECT_EQ(directory.files().size(), 2u);
 }
 
-// Help takes the board's place within 80x24, its table aligned, until
-// Enter brings the board back.
+// Help takes the board's place within 80x24, its table aligned and every
+// level named, until Enter brings the board back.
 TEST(Interactive, HelpFitsTheScreen) {
     Terminal terminal({"--engine", std::string(VORLANE_FAKE_ENGINE_PATH) + " -"});
     ASSERT_TRUE(terminal.waitFor("black X to move")) << terminal.screen();
@@ -548,6 +549,14 @@ TEST(Interactive, HelpFitsTheScreen) {
                                [&](const std::string& line) { return line.rfind(entry, 0) == 0; }),
                   lines.end())
             << entry << "\n"
+            << terminal.screen();
+    std::string page;
+    for (const auto& line : lines) page += line + " ";
+    for (const manager::Level& level : manager::Levels)
+        EXPECT_NE(
+            page.find(std::string(level.name) + " " + std::to_string(level.thinkingMs) + " ms"),
+            std::string::npos)
+            << level.name << "\n"
             << terminal.screen();
     terminal.type("");
     ASSERT_TRUE(terminal.waitFor("New game: you play black.")) << terminal.screen();

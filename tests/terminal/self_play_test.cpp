@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "manager/engine_process.h"
+#include "manager/thinking_time.h"
 #include "support/process_table.h"
 
 namespace vorlane::terminal {
@@ -210,6 +211,23 @@ TEST(SelfPlay, AFloodOfMessagesYieldsToAnInterrupt) {
         for (const int engine : engines)
             EXPECT_TRUE(test::groupEnds(engine)) << "an engine outlived the game";
     }
+}
+
+// --help names every level, and no line of it is wider than a terminal.
+TEST(SelfPlay, TheHelpListsTheLevelsWithin80Columns) {
+    const Outcome outcome = runPlay({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    std::string text;
+    for (const auto& line : outcome.lines) {
+        EXPECT_LT(line.size(), 80u) << line;
+        text += line + " ";
+    }
+    for (const Level& level : Levels)
+        EXPECT_NE(
+            text.find(std::string(level.name) + " " + std::to_string(level.thinkingMs) + " ms"),
+            std::string::npos)
+            << level.name << "\n"
+            << text;
 }
 
 TEST(SelfPlay, BadOptionsAreRefused) {
