@@ -17,7 +17,7 @@ const char* const UsageText =
     "usage: vorlane-play [--human black|white|none] [--engine CMD] [--rule 0|1]\n"
     "                    [--level N | --time MS] [--margin MS] [--save FILE]\n"
     "       vorlane-play --review FILE.sgf [--time MS] [--engine CMD] [--rule 0|1]\n"
-    "                    [--from N] [--to N] [--save FILE]\n"
+    "                    [--from N] [--to N] [--margin MS] [--save FILE]\n"
     "       vorlane-play --version\n"
     "\n"
     "Plays gomoku against the engine in the terminal, or, with --human none (the\n"
