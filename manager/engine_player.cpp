@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "protocol/move_decision.h"
+
 namespace vorlane::manager {
 
 namespace {
@@ -12,10 +14,6 @@ using std::chrono::milliseconds;
 // Other replies that are no move (OK to RESTART, TAKEBACK) may wait for a
 // table build.
 constexpr milliseconds ReplyTimeout{60000};
-// What the engine keeps of timeout_turn for itself: it searches until
-// timeout_turn less this much has passed, and not at all below it.
-constexpr int FirstRequestReserveMs = 4400; // on its first request after START
-constexpr int LaterRequestReserveMs = 500;
 // How often a wait asks the stop check.
 constexpr milliseconds Slice{100};
 
@@ -157,7 +155,10 @@ void EnginePlayer::setThinkingTime(int ms) {
 }
 
 void EnginePlayer::sendTimeoutTurn() {
-    const int ms = settings_.thinkingMs + (asked_ ? LaterRequestReserveMs : FirstRequestReserveMs);
+    // The engine keeps this much of timeout_turn for itself (more on its first
+    // request after START): it searches until timeout_turn less the reserve
+    // has passed, and not at all below it.
+    const int ms = settings_.thinkingMs + int(asked_ ? MoveReserve : FirstMoveReserve);
     if (ms != timeoutTurn_) process_->send("INFO timeout_turn " + std::to_string(ms));
     timeoutTurn_ = ms;
 }

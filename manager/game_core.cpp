@@ -21,7 +21,7 @@ GameCore::GameCore(const GameSetup& setup) {
 void GameCore::newGame(const GameSetup& setup) {
     setup_ = setup;
     game_.clear();
-    game_.rule = setup.rule;
+    game_.rule = setup.settings.rule;
     if (setup.mode == Mode::Free) {
         game_.names[0] = "Black";
         game_.names[1] = "White";
@@ -45,8 +45,8 @@ void GameCore::newGame(const GameSetup& setup) {
 }
 
 void GameCore::load(const GameSetup& setup, const GameRecord& record) {
-    GameSetup loaded = setup;
-    loaded.rule      = record.rule;
+    GameSetup loaded     = setup;
+    loaded.settings.rule = record.rule;
     newGame(loaded);
     for (const Stone& s : record.moves) place(s.x, s.y, std::nullopt);
     for (size_t i = 0; i < record.notes.size() && i < notes_.size(); ++i)
@@ -62,7 +62,7 @@ void GameCore::load(const GameSetup& setup, const GameRecord& record) {
 }
 
 void GameCore::setThinkingTime(int ms) {
-    setup_.thinkingMs = ms;
+    setup_.settings.thinkingMs = ms;
 }
 
 bool GameCore::engineToMove() const {
@@ -108,7 +108,7 @@ std::optional<EngineTask> GameCore::takeTask() {
     task.engines  = enginesFor(setup_.mode);
     task.player   = game_.referee.toMove();
     task.slot     = setup_.mode == Mode::Engines ? task.player : 0;
-    task.settings = Settings{game_.rule, setup_.thinkingMs};
+    task.settings = setup_.settings;
     task.referee  = game_.referee;
     if (task.kind == EngineTask::Kind::Hint) {
         while (task.referee.moves().size() > hint_->at) task.referee.takeBack();
@@ -392,7 +392,7 @@ std::optional<Refusal> GameCore::review() {
     cancelReview_ = false;
     reviewDone_   = 0;
     reviewTotal_  = movesPlayed() + 1;
-    reviewMs_     = setup_.thinkingMs;
+    reviewMs_     = setup_.settings.thinkingMs;
     review_.reset();
     note_.clear();
     return std::nullopt;

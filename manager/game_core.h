@@ -29,10 +29,9 @@ namespace vorlane::manager {
 enum class Mode { Human, Engines, Free };
 
 struct GameSetup {
-    Mode mode          = Mode::Human;
-    int human          = 0; // the person's colour against the engine: 0 black, 1 white
-    int rule           = 0;
-    int thinkingMs     = Levels[DefaultLevel - 1].thinkingMs;
+    Mode mode = Mode::Human;
+    int human = 0;                 // the person's colour against the engine: 0 black, 1 white
+    Settings settings;             // what every engine task carries
     std::string person = "Player"; // the person's name in the record
 };
 

@@ -32,8 +32,7 @@ constexpr const char* Help =
     "  undo        take back your last move and the engine's reply\n"
     "  new         a new game      swap  change colours with the engine   help, quit\n"
     "  rule 0|1    0: five or more win; 1: exactly five (six wins nothing); new game\n"
-    "  level N     the engine's thinking time per move by level: 1 blitz 200 ms,\n"
-    "              2 quick 500 ms, 3 steady 1000 ms, 4 strong 3000 ms, 5 deep 10 s\n"
+    "  level N     {levels}\n"
     "  time MS     the engine's thinking time per move in ms, 100 or more: it\n"
     "              searches about this long for every move, its first one included\n"
     "  save FILE   save the game as SGF; refuses a file that exists (save! FILE\n"
@@ -73,8 +72,12 @@ std::string lowered(std::string text) {
 
 std::string helpText() {
     std::string text(Help);
-    const std::string_view slot = "{scores}";
-    return text.replace(text.find(slot), slot.size(), ScoreLegend);
+    const std::string levels = "the engine's time by level: " + levelList();
+    for (const auto& [slot, part] :
+         {std::pair<std::string_view, std::string>{"{levels}", hanging(levels, 14, 79)},
+          {"{scores}", ScoreLegend}})
+        text.replace(text.find(slot), slot.size(), part);
+    return text;
 }
 
 struct Command {
@@ -109,16 +112,26 @@ std::string sentence(const std::string& line) {
     return text;
 }
 
+// The game against the engine that the command line asks for.
+GameSetup setupOf(const Options& options) {
+    GameSetup setup;
+    setup.human    = options.human;
+    setup.settings = options.settings;
+    setup.person   = "you";
+    return setup;
+}
+
 // The game against the engine at the terminal: the game core, one engine,
 // and the screen. Engine tasks run inline, reading the person's typing
-// meanwhile.
+// meanwhile. The core's setup is the game's: a new game keeps what the
+// person changed of it.
 class TerminalGame {
   public:
     explicit TerminalGame(const Options& options)
-        : options_(options), engines_(options.engine, interrupted) {}
+        : options_(options), core_(setupOf(options)), engines_(options.engine, interrupted) {}
 
     int run() {
-        bool running = newGame();
+        bool running = newGame(core_.setup());
         while (running && !interrupted() && !endAfterMove_) {
             if (const auto task = core_.takeTask()) {
                 running = carryOut(*task);
@@ -164,14 +177,9 @@ class TerminalGame {
         return saved.empty() ? saved : "Left unfinished. " + saved;
     }
 
-    // A new game of the options' rule and the person's colour; its engine
-    // starts with the first task.
-    bool newGame(const std::string& before = {}) {
-        GameSetup setup;
-        setup.human      = options_.human;
-        setup.rule       = options_.settings.rule;
-        setup.thinkingMs = options_.settings.thinkingMs;
-        setup.person     = "you";
+    // A new game of the setup (a copy: it is often the core's own); its
+    // engine starts with the first task.
+    bool newGame(GameSetup setup, const std::string& before = {}) {
         core_.newGame(setup);
         page_.clear();
         note_ = (before.empty() ? "" : before + "\n") + "New game: you play " +
@@ -296,7 +304,7 @@ class TerminalGame {
         return {"You: " + std::string(ColourName[human()]) + " " + mark[human()],
                 engineName() + ": " + ColourName[1 - human()] + " " + mark[1 - human()],
                 game().rule == 0 ? "Rule 0: five or more win" : "Rule 1: exactly five win",
-                "Thinking: " + std::to_string(core_.setup().thinkingMs) + " ms a move"};
+                "Thinking: " + std::to_string(core_.setup().settings.thinkingMs) + " ms a move"};
     }
 
     // The screen as the person is asked for a line.
@@ -353,7 +361,7 @@ class TerminalGame {
         if (word == "help" || word == "?")
             page_ = helpText();
         else if (word == "new")
-            return newGame(keepUnfinished());
+            return newGame(core_.setup(), keepUnfinished());
         else if (word == "undo")
             undo();
         else if (word == "swap")
@@ -423,10 +431,9 @@ class TerminalGame {
             note_ = refusalText(*refusal, "");
             return;
         }
-        options_.human = human();
-        note_          = newGame ? "New game: you play " + std::string(ColourName[human()]) +
+        note_ = newGame ? "New game: you play " + std::string(ColourName[human()]) +
                               ". Type help for help."
-                                 : "You now play " + std::string(ColourName[human()]) + ".";
+                        : "You now play " + std::string(ColourName[human()]) + ".";
     }
 
     bool setRule(const std::string& value) {
@@ -435,8 +442,9 @@ class TerminalGame {
             return true;
         }
         const std::string kept = keepUnfinished();
-        options_.settings.rule = value[0] - '0';
-        newGame();
+        GameSetup setup        = core_.setup();
+        setup.settings.rule    = value[0] - '0';
+        newGame(setup);
         note_ = (kept.empty() ? "" : kept + "\n") +
                 (value == "0" ? "Rule 0: five or more win. New game."
                               : "Rule 1: exactly five win; six or more win nothing. New game.");
@@ -446,7 +454,6 @@ class TerminalGame {
     void setThinkingTime(const std::string& word, const std::string& value) {
         try {
             const int ms = word == "time" ? parseThinkingMs(value) : parseLevel(value);
-            options_.settings.thinkingMs = ms;
             core_.setThinkingTime(ms);
             note_ = "The engine now thinks " + std::to_string(ms) + " ms a move.";
         } catch (const std::invalid_argument& error) {
@@ -469,7 +476,7 @@ class TerminalGame {
             note_ = "Cannot write " + path + ": " + std::strerror(error) + ".";
     }
 
-    Options options_;
+    const Options options_;
     GameCore core_;
     GameEngines engines_;
     TerminalInput input_;

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(Usage, stdout);
+        std::fputs(usage().c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -7,24 +7,26 @@
 #include "manager/command_line.h"
 #include "manager/engine_channel.h"
 #include "manager/thinking_time.h"
+#include "terminal/screen.h"
 
 namespace vorlane::terminal {
 
-const char* const Usage =
+namespace {
+
+const char* const UsageText =
     "usage: vorlane-play [--human black|white|none] [--engine CMD] [--rule 0|1]\n"
     "                    [--level N | --time MS] [--margin MS] [--save FILE]\n"
     "       vorlane-play --review FILE.sgf [--time MS] [--engine CMD] [--rule 0|1]\n"
-    "                    [--from N] [--to N] [--save FILE]\n"
+    "                    [--from N] [--to N] [--margin MS] [--save FILE]\n"
     "       vorlane-play --version\n"
     "\n"
     "Plays gomoku against the engine in the terminal, or, with --human none (the\n"
     "default when standard input is not a terminal), lets two engines play.\n"
     "  --human   your colour (black moves first; default black on a terminal)\n"
-    "  --engine  the engine's command line (default: pbrain-vorlane beside this program)\n"
+    "  --engine  the engine's command line (default: pbrain-vorlane beside this\n"
+    "            program)\n"
     "  --rule    0: five or more in a row win (default); 1: exactly five\n"
-    "  --level   how long the engine thinks per move: 1 blitz 200 ms, 2 quick\n"
-    "            500 ms, 3 steady 1000 ms (default), 4 strong 3000 ms, 5 deep\n"
-    "            10000 ms; a number or a name\n"
+    "  --level   {levels}\n"
     "  --time    the engine's thinking time per move in ms, 100 or more; every\n"
     "            move, the first included, is searched for about this long\n"
     "  --margin  how much later than its time limit (thinking time plus the\n"
@@ -41,6 +43,17 @@ const char* const Usage =
     "move numbers (1 is the first move) to review part of the game; --save\n"
     "writes the game to a new SGF file with the engine's view as a comment on\n"
     "each move.\n";
+
+} // namespace
+
+std::string usage() {
+    std::string text         = UsageText;
+    const std::string levels = "how long the engine thinks per move: " + levelList() +
+                               " (default " + std::to_string(DefaultLevel) +
+                               "); a number or a name";
+    const std::string_view slot = "{levels}";
+    return text.replace(text.find(slot), slot.size(), hanging(levels, 12, 79));
+}
 
 Options parseOptions(int argc, char** argv, bool inputIsTerminal, bool outputIsTerminal) {
     Options options;

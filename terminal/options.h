@@ -28,7 +28,8 @@ struct Options {
     bool ruleGiven = false; // a review takes the rule of its file otherwise
 };
 
-extern const char* const Usage;
+// The text of --help.
+std::string usage();
 
 // Reads the arguments; standard input being a terminal makes the person
 // play black unless --human says otherwise. Throws std::invalid_argument with

@@ -167,4 +167,27 @@ std::string screenText(const ScreenContent& content, TerminalSize size) {
     return text + cut(content.prompt, width);
 }
 
+std::string hanging(const std::string& text, size_t indent, size_t width) {
+    std::vector<std::string> lines;
+    // A list breaks between its items, after a comma, where it can: "500 ms"
+    // cut in two reads badly.
+    for (size_t from = 0; from < text.size();) {
+        const size_t comma     = text.find(", ", from);
+        const size_t end       = comma == std::string::npos ? text.size() : comma + 1;
+        const std::string item = text.substr(from, end - from);
+        from                   = end + 1;
+        if (!lines.empty() && lines.back().size() + 1 + item.size() <= width - indent)
+            lines.back().append(1, ' ').append(item);
+        else
+            for (std::string& line : wrapped(item, width - indent))
+                lines.push_back(std::move(line));
+    }
+    std::string entry;
+    for (const std::string& line : lines) {
+        if (!entry.empty()) entry.append(1, '\n').append(indent, ' ');
+        entry += line;
+    }
+    return entry;
+}
+
 } // namespace vorlane::terminal

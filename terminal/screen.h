@@ -47,4 +47,9 @@ std::string screenText(const ScreenContent& content, TerminalSize size);
 // are cut); line feeds in text start new lines.
 std::vector<std::string> wrapped(const std::string& text, size_t width);
 
+// An entry of a table of options or commands: text wrapped so that, after
+// a first line that the caller begins with indent columns of its own, its
+// lines are indented that much and none is longer than width.
+std::string hanging(const std::string& text, size_t indent, size_t width);
+
 } // namespace vorlane::terminal

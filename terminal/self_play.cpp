@@ -21,9 +21,8 @@ std::string ruleText(int rule) {
 
 int selfPlay(const Options& options) {
     GameSetup setup;
-    setup.mode       = Mode::Engines;
-    setup.rule       = options.settings.rule;
-    setup.thinkingMs = options.settings.thinkingMs;
+    setup.mode     = Mode::Engines;
+    setup.settings = options.settings;
     GameCore core(setup);
     GameEngines engines(options.engine, interrupted);
     // Named by their ABOUT replies, before a failure to start is told.

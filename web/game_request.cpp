@@ -56,9 +56,9 @@ class Body {
             else
                 bad("mode must be human, engines or free");
         }
-        setup.human      = integer("human", 0, 1, setup.human);
-        setup.rule       = integer("rule", 0, 1, setup.rule);
-        setup.thinkingMs = thinkingMs(setup.thinkingMs);
+        setup.human               = integer("human", 0, 1, setup.human);
+        setup.settings.rule       = integer("rule", 0, 1, setup.settings.rule);
+        setup.settings.thinkingMs = thinkingMs(setup.settings.thinkingMs);
         return setup;
     }
 

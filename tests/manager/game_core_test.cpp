@@ -492,6 +492,45 @@ TEST(GameCore, AHintWeighsThePositionAskedAboutUntilTheGameChanges) {
     EXPECT_EQ(engines.hint()->reason, Refused::PauseFirst);
 }
 
+// Every kind of task carries the game's settings whole, the margin with
+// the rule and the thinking time, as the person last changed them; a new
+// game keeps them and a loaded one takes its record's rule.
+TEST(GameCore, EveryTaskCarriesTheGamesSettings) {
+    GameSetup setup = against(0);
+    setup.settings  = {1, 700, 250};
+    GameCore core(setup);
+    const auto carries = [&](Kind kind, const Settings& settings, const char* when) {
+        const auto task = core.takeTask();
+        ASSERT_TRUE(task) << when;
+        EXPECT_EQ(int(task->kind), int(kind)) << when;
+        EXPECT_TRUE(task->settings == settings)
+            << when << ": rule " << task->settings.rule << ", " << task->settings.thinkingMs
+            << " ms, margin " << task->settings.marginMs << " ms";
+        TaskOutcome outcome;
+        if (kind == Kind::Move) outcome.move = {11, 11};
+        if (kind == Kind::Review) outcome.review = Review{};
+        ASSERT_TRUE(core.report(task->id, outcome)) << when;
+    };
+    carries(Kind::Start, {1, 700, 250}, "start");
+    core.setThinkingTime(300);
+    const Settings changed{1, 300, 250};
+    ASSERT_FALSE(core.move(10, 10));
+    carries(Kind::Move, changed, "move");
+    ASSERT_FALSE(core.hint());
+    carries(Kind::Hint, changed, "hint");
+    ASSERT_FALSE(core.review());
+    carries(Kind::Review, changed, "review");
+    ASSERT_FALSE(core.undo());
+    carries(Kind::TakeBack, changed, "take-back");
+    carries(Kind::TakeBack, changed, "take-back");
+    ASSERT_FALSE(core.swap());
+    carries(Kind::Start, changed, "new game");
+    GameRecord record;
+    record.moves = {{10, 10, 0}};
+    core.load(core.setup(), record);
+    carries(Kind::Start, {0, 300, 250}, "loaded game");
+}
+
 TEST(GameCore, TheRecordKeepsTheReviewOrTheLoadedComments) {
     GameRecord loaded;
     loaded.black = "Ann";

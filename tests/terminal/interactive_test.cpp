@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "manager/thinking_time.h"
 #include "support/fake_engine_log.h"
 
 namespace vorlane::terminal {
@@ -375,6 +376,32 @@ TEST(Interactive, EndOfInputWaitsForTheMoveAnInterruptDoesNot) {
     }
 }
 
+// A move may come --margin ms after the engine's time limit (its thinking
+// time plus its reserve, 500 ms after its first request) and no later.
+TEST(Interactive, TheMarginBoundsHowLateAMoveMayCome) {
+    struct Case {
+        const char* margin;
+        const char* answer;
+    };
+    // The engine's second move comes after 1000 ms, against a limit of 600 ms.
+    const Case cases[] = {
+        {"100", "White (Fake 1) failed: no move within 700 ms."},
+        {"1000", "Fake 1 played M10 (12,10)"},
+    };
+    for (const Case& c : cases) {
+        Terminal terminal({"--engine",
+                           std::string(VORLANE_FAKE_ENGINE_PATH) + " - 11,10 sleep=1000|12,10",
+                           "--time", "100", "--margin", c.margin});
+        ASSERT_TRUE(terminal.waitFor("black X to move")) << c.margin << "\n" << terminal.screen();
+        terminal.type("K10");
+        ASSERT_TRUE(terminal.waitFor("Fake 1 played L10")) << c.margin << "\n" << terminal.screen();
+        terminal.type("K11");
+        EXPECT_TRUE(terminal.waitFor(c.answer)) << c.margin << "\n" << terminal.screen();
+        terminal.type("quit");
+        EXPECT_EQ(terminal.exitStatus(), 0) << c.margin;
+    }
+}
+
 // Undo waits for the engine to take the moves back, and says so; Ctrl-C
 // ends the wait at once.
 TEST(Interactive, AnUndoTheEngineHangsOnSaysWhatItWaitsFor) {
@@ -505,8 +532,8 @@ TEST(Interactive, AnUnfinishedGameIsSavedWhenLeft) {
     EXPECT_EQ(directory.files().size(), 2u);
 }
 
-// Help takes the board's place within 80x24, its table aligned, until
-// Enter brings the board back.
+// Help takes the board's place within 80x24, its table aligned and every
+// level named, until Enter brings the board back.
 TEST(Interactive, HelpFitsTheScreen) {
     Terminal terminal({"--engine", std::string(VORLANE_FAKE_ENGINE_PATH) + " -"});
     ASSERT_TRUE(terminal.waitFor("black X to move")) << terminal.screen();
@@ -522,6 +549,14 @@ TEST(Interactive, HelpFitsTheScreen) {
                                [&](const std::string& line) { return line.rfind(entry, 0) == 0; }),
                   lines.end())
             << entry << "\n"
+            << terminal.screen();
+    std::string page;
+    for (const auto& line : lines) page += line + " ";
+    for (const manager::Level& level : manager::Levels)
+        EXPECT_NE(
+            page.find(std::string(level.name) + " " + std::to_string(level.thinkingMs) + " ms"),
+            std::string::npos)
+            << level.name << "\n"
             << terminal.screen();
     terminal.type("");
     ASSERT_TRUE(terminal.waitFor("New game: you play black.")) << terminal.screen();

@@ -187,5 +187,28 @@ TEST_F(ReviewCommand, AnEngineThatFailsEndsItWithWhatWasDone) {
         << outcome.out;
 }
 
+// A position's move may come --margin ms after the engine's time limit
+// (its thinking time plus its reserve, 500 ms after its first request) and
+// no later.
+TEST_F(ReviewCommand, TheMarginBoundsHowLateAMoveMayCome) {
+    struct Case {
+        const char* margin;
+        const char* said;
+    };
+    // The second position's move comes after 1000 ms, against a limit of 600 ms.
+    const Case cases[] = {
+        {"100", "The review stopped after move 1: Fake 1 no move within 700 ms.\n"},
+        {"1000", "The review stopped after move 2: Fake 1 exited with status 9.\n"},
+    };
+    const std::string game = file("game.sgf", ShortGame);
+    for (const Case& c : cases) {
+        const Outcome outcome =
+            run({"--review", game, "--time", "100", "--margin", c.margin, "--engine",
+                 std::string(VORLANE_FAKE_ENGINE_PATH) + " - free sleep=1000|free"});
+        EXPECT_EQ(outcome.status, 1) << c.margin << "\n" << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.margin << "\n" << outcome.out;
+    }
+}
+
 } // namespace
 } // namespace vorlane::terminal

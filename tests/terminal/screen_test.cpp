@@ -91,5 +91,13 @@ TEST(Screen, WrappingBreaksAtBlanksAndKeepsLinesThatFit) {
     EXPECT_EQ(wrapped("x\ny", 4), (std::vector<std::string>{"x", "y"}));
 }
 
+// Its lines break between the items of a list where they can.
+TEST(Screen, AHangingEntryLinesUpUnderItsFirstLine) {
+    EXPECT_EQ("  -x  " + hanging("one two three four", 6, 13),
+              "  -x  one two\n      three\n      four");
+    EXPECT_EQ(hanging("a b, c d, e f", 2, 8), "a b,\n  c d,\n  e f");
+    EXPECT_EQ(hanging("a, b, c", 2, 9), "a, b, c");
+}
+
 } // namespace
 } // namespace vorlane::terminal

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "manager/engine_process.h"
+#include "manager/thinking_time.h"
 #include "support/process_table.h"
 
 namespace vorlane::terminal {
@@ -105,6 +106,31 @@ TEST(SelfPlay, AnEngineFailureLosesTheGameAndSavesIt) {
     EXPECT_NE(record.find(";B[kk])"), std::string::npos) << record;
 }
 
+// A move may come --margin ms after the engine's time limit (its thinking
+// time plus its reserve, 500 ms after its first request) and no later.
+TEST(SelfPlay, TheMarginBoundsHowLateAMoveMayCome) {
+    struct Case {
+        const char* margin;
+        const char* ending;
+    };
+    // Each engine's second move comes after 1000 ms, against a limit of
+    // 600 ms; in time, black's third request finds its replies run out.
+    const Case cases[] = {
+        {"100", "Black (Fake 1) failed: no move within 700 ms."},
+        {"1000", "Black (Fake 1) failed: exited with status 9."},
+    };
+    const std::string fake = std::string(VORLANE_FAKE_ENGINE_PATH) + " - free sleep=1000|free";
+    const std::string sgf  = testing::TempDir() + "margin_" + std::to_string(::getpid()) + ".sgf";
+    for (const Case& c : cases) {
+        const Outcome outcome = runPlay({"--human", "none", "--time", "100", "--margin", c.margin,
+                                         "--engine", fake, "--save", sgf});
+        std::remove(sgf.c_str());
+        EXPECT_EQ(outcome.status, 1) << c.margin;
+        ASSERT_GE(outcome.lines.size(), 3u) << c.margin;
+        EXPECT_EQ(outcome.lines[outcome.lines.size() - 3], c.ending) << c.margin;
+    }
+}
+
 // A silent engine loses after the START time limit, under the name the
 // players get, and a game without moves leaves no record.
 TEST(SelfPlay, AnEngineSilentAfterStartLoses) {
@@ -187,6 +213,23 @@ TEST(SelfPlay, AFloodOfMessagesYieldsToAnInterrupt) {
     }
 }
 
+// --help names every level, and no line of it is wider than a terminal.
+TEST(SelfPlay, TheHelpListsTheLevelsWithin80Columns) {
+    const Outcome outcome = runPlay({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    std::string text;
+    for (const auto& line : outcome.lines) {
+        EXPECT_LT(line.size(), 80u) << line;
+        text += line + " ";
+    }
+    for (const Level& level : Levels)
+        EXPECT_NE(
+            text.find(std::string(level.name) + " " + std::to_string(level.thinkingMs) + " ms"),
+            std::string::npos)
+            << level.name << "\n"
+            << text;
+}
+
 TEST(SelfPlay, BadOptionsAreRefused) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"--rule", "2"},
                                                                        {"--time", "0"},
@@ -194,6 +237,8 @@ TEST(SelfPlay, BadOptionsAreRefused) {
                                                                        {"--time", "5x"},
                                                                        {"--level", "6"},
                                                                        {"--level", "fast"},
+                                                                       {"--margin", "-1"},
+                                                                       {"--margin", "1s"},
                                                                        {"--human", "red"},
                                                                        {"--what"}}) {
         const Outcome outcome = runPlay(arguments);

@@ -38,7 +38,7 @@ int runTasks(GameCore& core, GameEngines& engines) {
 } // namespace
 
 int main() {
-    GameCore core({Mode::Human, 0, 0, 100});
+    GameCore core({Mode::Human, 0, {0, 100}});
     GameEngines engines({}, nullptr);
     runTasks(core, engines);
     check(!core.game().over, "the engine started: " + core.game().ending);
@@ -68,7 +68,7 @@ int main() {
     check(core.reviewResult().has_value(), "the review has a result");
     std::printf("review: %zu positions\n", core.reviewResult()->moves.size());
 
-    core.newGame({Mode::Engines, 0, 0, 100});
+    core.newGame({Mode::Engines, 0, {0, 100}});
     runTasks(core, engines);
     check(core.movesPlayed() >= 9, "the engines played a game out");
     std::printf("engine game: %zu moves, %s\n", core.movesPlayed(),
