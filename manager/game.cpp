@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 
 namespace vorlane::manager {
 

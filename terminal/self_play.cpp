@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 #include "manager/depth_line.h"
 #include "manager/game.h"
 #include "manager/game_core.h"
 #include "manager/game_engines.h"
+#include "terminal/board_view.h"
 #include "terminal/interrupt.h"
 
 namespace vorlane::terminal {
