@@ -17,6 +17,7 @@
 #include "manager/thinking_time.h"
 #include "terminal/board_view.h"
 #include "terminal/interrupt.h"
+#include "terminal/keep_game.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_input.h"
 

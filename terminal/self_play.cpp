@@ -9,6 +9,7 @@
 #include "manager/game_engines.h"
 #include "terminal/board_view.h"
 #include "terminal/interrupt.h"
+#include "terminal/keep_game.h"
 
 namespace vorlane::terminal {
 
