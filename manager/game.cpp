@@ -1,9 +1,6 @@
 #include "manager/game.h"
 
-#include <cstring>
-#include <ctime>
-
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 
 namespace vorlane::manager {
 
@@ -61,21 +58,6 @@ std::string Game::resultLine() const {
 
 GameRecord Game::record() const {
     return {names[0], names[1], rule, result, ending, referee.moves(), {}};
-}
-
-std::string keepGame(const Game& game, const std::string& collection) {
-    if (game.referee.moves().empty()) return {};
-    if (!collection.empty()) {
-        const int error = writeSgf(collection, game.record(), SgfWrite::Append);
-        return error == 0 ? "Game saved to " + collection + "."
-                          : "Cannot write " + collection + ": " + std::strerror(error) + ".";
-    }
-    const std::time_t now = std::time(nullptr);
-    char stem[64];
-    std::strftime(stem, sizeof stem, "vorlane-%Y%m%d-%H%M%S", std::localtime(&now));
-    const std::string path = writeSgfToNewFile(stem, game.record());
-    return path.empty() ? "Cannot write " + std::string(stem) + ".sgf in this directory."
-                        : "Game saved to " + path + ".";
 }
 
 } // namespace vorlane::manager

@@ -42,11 +42,4 @@ struct Game {
     void reopen();
 };
 
-// Keeps a game that has moves: adds it to the collection file when one was
-// named, else writes it to a new vorlane-YYYYMMDD-HHMMSS.sgf (-2, -3, ...
-// when that exists) in the current directory. The line to show ("Game saved
-// to FILE.", "Cannot write FILE: reason."); empty for a game without moves,
-// which is not saved.
-std::string keepGame(const Game& game, const std::string& collection);
-
 } // namespace vorlane::manager

@@ -1,6 +1,6 @@
 #include "manager/game_core.h"
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 
 namespace vorlane::manager {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 #include "manager/game.h"
 #include "manager/score.h"
 

@@ -9,13 +9,15 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 #include "manager/depth_line.h"
 #include "manager/game.h"
 #include "manager/game_core.h"
 #include "manager/game_engines.h"
 #include "manager/thinking_time.h"
+#include "terminal/board_view.h"
 #include "terminal/interrupt.h"
+#include "terminal/keep_game.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_input.h"
 

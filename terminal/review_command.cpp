@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 #include "manager/game.h"
 #include "manager/sgf.h"
 #include "terminal/interrupt.h"

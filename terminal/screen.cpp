@@ -4,7 +4,7 @@
 
 #include <sys/ioctl.h>
 
-#include "manager/board_view.h"
+#include "terminal/board_view.h"
 
 namespace vorlane::terminal {
 

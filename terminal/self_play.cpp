@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 #include "manager/depth_line.h"
 #include "manager/game.h"
 #include "manager/game_core.h"
 #include "manager/game_engines.h"
+#include "terminal/board_view.h"
 #include "terminal/interrupt.h"
+#include "terminal/keep_game.h"
 
 namespace vorlane::terminal {
 

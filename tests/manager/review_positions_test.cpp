@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/board_view.h"
+#include "manager/cell_name.h"
 #include "manager/review.h"
 
 namespace vorlane::manager {

@@ -60,14 +60,6 @@ TEST_F(SgfFiles, AppendedGamesMakeACollection) {
     EXPECT_EQ(fileText(path), sgfText(game_) + sgfText(second));
 }
 
-TEST_F(SgfFiles, AGameWithoutMovesIsNotKept) {
-    Game game;
-    EXPECT_EQ(keepGame(game, directory_ + "all.sgf"), "");
-    EXPECT_FALSE(std::filesystem::exists(directory_ + "all.sgf"));
-    game.play(10, 10);
-    EXPECT_EQ(keepGame(game, directory_ + "all.sgf"), "Game saved to " + directory_ + "all.sgf.");
-}
-
 // Under rule 1 a six wins nothing, and the game says so; under rule 0 it wins.
 TEST(Game, AnOverlineIsNotedUnderRule1) {
     for (int rule : {0, 1}) {

@@ -1,7 +1,7 @@
-// The board as terminal text, and the names of its cells. Columns are x,
-// lettered A to T (A is x 0) along the top and bottom edges; rows are y,
-// numbered 0 to 19 from the top down both side edges; so "K10" is the
-// protocol's 10,10. Black stones are X, white ones O.
+// The board as terminal text, and its cells as a person types them. The
+// column letters run along the top and bottom edges, the row numbers down
+// both side edges, as the cells are named (manager/cell_name.h). Black
+// stones are X, white ones O.
 //
 // With colour (ANSI escapes) the stones are drawn in two colours, the last
 // stone in reverse video and a winning run on green. Without colour the
@@ -14,16 +14,15 @@
 
 #include "manager/referee.h"
 
-namespace vorlane::manager {
+namespace vorlane::terminal {
 
-std::string boardText(const Referee& referee, const std::optional<Run>& win, bool colour);
+std::string boardText(const manager::Referee& referee, const std::optional<manager::Run>& win,
+                      bool colour);
 // The board for small terminals, one column a cell: the letters above it,
 // the row numbers on its left; without colour the last stone is the lower
 // case x or o.
-std::string compactBoardText(const Referee& referee, const std::optional<Run>& win, bool colour);
-
-// "K10" for x 10, y 10.
-std::string cellName(int x, int y);
+std::string compactBoardText(const manager::Referee& referee,
+                             const std::optional<manager::Run>& win, bool colour);
 
 // A cell as a person types it: "x,y" (blanks allowed around the numbers)
 // or a column letter in either case followed by the row number. Nothing when
@@ -31,4 +30,4 @@ std::string cellName(int x, int y);
 // against the board.
 std::optional<std::pair<int, int>> parseCell(std::string_view text);
 
-} // namespace vorlane::manager
+} // namespace vorlane::terminal

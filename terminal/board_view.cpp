@@ -1,9 +1,13 @@
-#include "manager/board_view.h"
+#include "terminal/board_view.h"
 
 #include <cctype>
 #include <cstdio>
 
-namespace vorlane::manager {
+namespace vorlane::terminal {
+
+using manager::Referee;
+using manager::Run;
+using manager::Side;
 
 namespace {
 
@@ -104,10 +108,6 @@ std::string compactBoardText(const Referee& referee, const std::optional<Run>& w
     return text;
 }
 
-std::string cellName(int x, int y) {
-    return char('A' + x) + std::to_string(y);
-}
-
 std::optional<std::pair<int, int>> parseCell(std::string_view text) {
     if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.front()))) {
         const int x = std::toupper(static_cast<unsigned char>(text.front())) - 'A';
@@ -124,4 +124,4 @@ std::optional<std::pair<int, int>> parseCell(std::string_view text) {
     return std::pair{*x, *y};
 }
 
-} // namespace vorlane::manager
+} // namespace vorlane::terminal
