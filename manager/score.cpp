@@ -2,7 +2,14 @@
 
 #include <cmath>
 
+#include "types.h"
+
 namespace vorlane::manager {
+
+// The header writes the numbers out, for scores.js to be made from it; the
+// engine's own are what they must be.
+static_assert(DecisiveScore == ::vorlane::DecisiveScore && ScoreLimit == ::vorlane::ScoreLimit,
+              "the manager reads scores by the engine's constants");
 
 namespace {
 

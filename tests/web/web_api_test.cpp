@@ -664,7 +664,9 @@ TEST(GameJson, AReviewedPositionCarriesTheScoreEveryReaderShows) {
          "E: black wins at depth 2"},
         {"no depth", {}, json(), "E: no score"},
     };
-    manager::GameCore core({manager::Mode::Free});
+    manager::GameSetup setup;
+    setup.mode = manager::Mode::Free;
+    manager::GameCore core(setup);
     const auto start = core.takeTask();
     ASSERT_TRUE(start);
     core.report(start->id, {});
