@@ -3,6 +3,12 @@
 // it is sent, its move search included (the build searches on the calling
 // thread), and its replies wait to be read. No stop can cut a search short
 // here: the page ends the whole worker the module runs in instead.
+//
+// Every engine of the module shares one engine context, so one 160 MiB
+// table: a phone's browser ends a tab that holds a table for each engine
+// (an engine game's two and a review's), and the module runs one search at
+// a time. Each engine's game draws keys of its own from the context, so
+// that one engine's entries are never another's hits.
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,9 +20,14 @@ namespace vorlane::manager {
 
 namespace {
 
+std::shared_ptr<EngineContext> moduleContext() {
+    static const auto context = std::make_shared<EngineContext>();
+    return context;
+}
+
 class InProcessEngine final : public EngineChannel {
   public:
-    InProcessEngine() : game_(std::make_shared<EngineContext>()) {}
+    InProcessEngine() : game_(moduleContext()) {}
 
     bool send(std::string_view line) override {
         std::string text(line);

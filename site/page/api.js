@@ -188,7 +188,8 @@ export async function act(id, action, body = {}) {
     kept = null;
     return { closed: true };
   }
-  if (broken && action === 'new') {
+  // A new game does not wait for a game being put back.
+  if ((broken || restoring) && action === 'new') {
     restoring = true;
     return restart(setupWith(body));
   }

@@ -200,26 +200,24 @@ class Site(PageChecks, EndsWithTest, unittest.TestCase):
         self.assertEqual(self.stones(), 0)
 
 
-# The module's memory capped, in pages of 64 KiB: too little for the engine's
-# table, and enough for one engine's and not a second's (the review's).
+# The module's memory capped, in pages of 64 KiB: too little for the
+# engine's table.
 NO_ENGINE_PAGES = 2992
-ONE_ENGINE_PAGES = 4000
 
 
 class SiteShortOfMemory(PageChecks, EndsWithTest, unittest.TestCase):
     """A fault in the worker says so on the page and settles every request;
-    the game on the board is kept and goes on once there is room."""
+    the game on the board is kept and goes on."""
     artifacts = ARTIFACTS
 
-    def open_site(self, pages):
+    def setUp(self):
         self.scratch = self.temporary_folder()
         server = StaticServer()
         self.addCleanup(server.stop)
-        self.driver = self.started_browser(self.scratch, [f'--js-flags=--wasm-max-mem-pages={pages}'])
+        self.driver = self.started_browser(self.scratch, [f'--js-flags=--wasm-max-mem-pages={NO_ENGINE_PAGES}'])
         self.driver.get(server.url)
 
     def test_an_engine_that_cannot_start_says_why(self):
-        self.open_site(NO_ENGINE_PAGES)
         self.wait_for(lambda: 'ran out of memory' in self.status(), 'the failure to be told', seconds=20)
         self.assertIn('close other tabs', self.status())
         self.screenshot('site-out-of-memory.png')
@@ -228,22 +226,22 @@ class SiteShortOfMemory(PageChecks, EndsWithTest, unittest.TestCase):
         self.wait_for(lambda: 'ran out of memory' in self.text('#message'), 'the second failure', seconds=20)
 
     def test_a_review_short_of_memory_keeps_the_game(self):
-        self.open_site(ONE_ENGINE_PAGES)
-        self.wait_for(lambda: 'Your move' in self.status(), 'the first game to start')
-        self.choose('#time', '200')
+        self.wait_for(lambda: 'ran out of memory' in self.status(), 'the failure to be told', seconds=20)
+        # A free board needs no engine; its review does.
+        self.choose('#mode', 'free')
+        self.wait_for(lambda: 'Black to move' in self.status(), 'the free board')
         self.click_cell(9, 9)
-        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        self.click_cell(10, 10)
+        self.wait_for(lambda: self.stones() == 2, 'two stones')
         self.driver.find_element(By.ID, 'review-start').click()
-        self.wait_for(lambda: 'ran out of memory' in self.status() + self.text('#message'),
-                      'the failure to be told', seconds=30)
+        self.wait_for(lambda: 'ran out of memory' in self.text('#message'), 'the failure to be told', seconds=20)
         self.wait_for(lambda: not self.driver.find_element(By.ID, 'review').is_displayed(),
                       'the review to end', seconds=10)
+        self.wait_for(lambda: 'Black to move' in self.status(), 'the game put back')
         self.assertEqual(self.stones(), 2)
-        self.assertIn('ran out of memory', self.text('#message'))
         self.screenshot('site-review-out-of-memory.png')
-        self.click_cell(*self.free_cell())
-        self.wait_for(lambda: self.stones() == 4, "the engine's reply in the game kept", seconds=30)
-        self.assertIn('Your move', self.status())
+        self.click_cell(11, 11)
+        self.wait_for(lambda: self.stones() == 3, 'a move in the game kept')
 
 
 if __name__ == '__main__':

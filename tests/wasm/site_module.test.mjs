@@ -79,3 +79,42 @@ test('a loaded record is reviewed, position by position, and comes back as SGF',
   assert.deepEqual(moves, ['Bjj', 'Wkk', 'Bji', 'Wll', 'Bjh']);
   assert.match(record, /Reviewed by Vorlane/);
 });
+
+// A phone's browser ends a tab that holds much more: every engine of the
+// module shares one table, and nothing grows with each game.
+test('the module stays under 256 MiB in every scenario', async () => {
+  const MiB = 2 ** 20;
+  const game = await loadGame(bytes);
+  const figures = [];
+  const measured = (scenario) => {
+    figures.push(`${scenario} ${(game.memoryBytes() / MiB).toFixed(0)} MiB`);
+    assert.ok(game.memoryBytes() < 256 * MiB, figures.join(', '));
+  };
+  const play = (moves) => {
+    for (const [x, y] of moves) {
+      assert.equal(game.request('move', JSON.stringify({ x, y })).status, 200);
+      settle(game);
+    }
+  };
+  game.request('open', JSON.stringify({ mode: 'human', thinkingMs: 100 }));
+  settle(game);
+  play([[9, 9], [3, 3]]);
+  measured('a game');
+  game.request('review');
+  settle(game);
+  measured('its review');
+  game.request('new', JSON.stringify({ mode: 'engines', thinkingMs: 100 }));
+  for (let i = 0; i < 6 && game.take(); i++) game.run();
+  assert.equal(game.request('pause', '{"paused": true}').status, 200);
+  settle(game);
+  measured('an engine game');
+  game.request('review');
+  settle(game);
+  measured('its review');
+  for (let i = 0; i < 10; i++) {
+    game.request('new', JSON.stringify({ mode: i % 2 ? 'engines' : 'human', thinkingMs: 100 }));
+    game.take() && game.run();
+  }
+  measured('ten new games');
+  console.log(`module memory: ${figures.join(', ')}`);
+});
