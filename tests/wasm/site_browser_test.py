@@ -178,6 +178,16 @@ class Site(PageChecks, EndsWithTest, unittest.TestCase):
         self.wait_for(lambda: self.stones('black') == 2 and 'Your move (white)' in self.status(),
                       "the engine's move for black")
 
+    def test_a_reload_keeps_an_engine_game_running(self):
+        self.choose('#time', '200')
+        self.choose('#mode', 'engines')
+        self.wait_for(lambda: self.stones() >= 4, 'the engines playing')
+        self.driver.refresh()
+        self.wait_for(lambda: self.stones() >= 4, 'the engine game after a reload')
+        reloaded = self.stones()
+        self.wait_for(lambda: self.stones() > reloaded + 1, 'the engine game going on', seconds=20)
+        self.assertEqual(self.text('#pause'), 'Pause')
+
     def test_reload_and_offline(self):
         self.choose('#time', '200')
         self.wait_for(lambda: self.driver.find_element(By.ID, 'time').get_attribute('value') == '200',

@@ -88,6 +88,30 @@ class WebBoard(PageChecks, ServedTest):
         self.assertEqual([e['message'] for e in self.driver.get_log('browser')
                           if e['level'] == 'SEVERE'], [])
 
+    def test_each_tab_keeps_its_own_game(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window('tab')
+        self.driver.get(self.server.url)
+        self.wait_for(lambda: 'Your move' in self.status(), "the second tab's game")
+        self.assertEqual(self.stones(), 0, 'a new tab starts a game of its own')
+        self.click_cell(3, 3)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply in the second tab")
+        self.driver.refresh()
+        self.wait_for(lambda: self.stones() == 2 and 'Your move' in self.status(), 'the second tab reloaded')
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '#recent li'), [],
+                         'a reloaded game is on the board, not among the recent games')
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, '[data-at="3,3"]'), 'its own game')
+        self.driver.close()
+        self.driver.switch_to.window(first)
+        self.driver.refresh()
+        self.wait_for(lambda: self.stones() == 2 and 'Your move' in self.status(), 'the first tab reloaded')
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, '[data-at="9,9"]'), 'its own game')
+        recent = [item.text for item in self.driver.find_elements(By.CSS_SELECTOR, '#recent li')]
+        self.assertEqual(len(recent), 1, 'the closed tab\'s game is a recent game')
+        self.assertIn('2 moves', recent[0])
+
     def test_reload_keeps_the_game(self):
         self.click_cell(9, 9)
         self.wait_for(lambda: self.stones() == 2, "the engine's reply")

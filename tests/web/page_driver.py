@@ -137,7 +137,7 @@ class PageChecks:
     def game_id(self):
         """The id of the game the page keeps as its own."""
         return self.driver.execute_script(
-            'return JSON.parse(localStorage.getItem("vorlane.current") || "{}").id')
+            'return JSON.parse(sessionStorage.getItem("vorlane.current") || "{}").id')
 
     def free_cell(self):
         """A point near the centre with no stone on it."""

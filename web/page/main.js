@@ -14,7 +14,7 @@ import {
   depthsForBlack, engineLineText, lean, linesOnView, moveScore, moveSearch, positionScore, scoreText, searchOf,
   smoothedScore,
 } from './score_text.js';
-import { currentGame, keepRecent, recentGames, recordOf, saveCurrent } from './saved_games.js';
+import { currentGame, forgetRecent, keepRecent, recentGames, recordOf, saveCurrent } from './saved_games.js';
 import { sgfOf } from './sgf.js';
 
 const $ = (id) => document.getElementById(id);
@@ -39,13 +39,16 @@ const searches = new Map();
 const board = new Board($('board'), pick);
 
 // A browser that keeps nothing (storage off) still plays; it only forgets.
-const storage = (() => {
+function storageOf(get) {
   try {
-    return window.localStorage;
+    return get();
   } catch {
-    return { getItem: () => null, setItem: () => {} };
+    return { getItem: () => null, setItem: () => {}, removeItem: () => {} };
   }
-})();
+}
+// The browser's, for every tab (the recent games), and the tab's own (its game).
+const storage = storageOf(() => window.localStorage);
+const tab = storageOf(() => window.sessionStorage);
 
 function say(text) {
   $('message').textContent = text;
@@ -316,7 +319,7 @@ function show(next) {
   if (!next.busy && [BUSY_NOTE, REVIEW_NOTE].includes($('message').textContent)) say('');
   state = next;
   noteSearch(next);
-  saveCurrent(storage, recordOf(id, state));
+  saveCurrent(tab, recordOf(id, state));
   render();
 }
 
@@ -339,7 +342,7 @@ async function follow(gameId) {
       if (error.status === 404 && id === gameId) {
         // The server lost the game (idle too long, or restarted): play on from its moves.
         id = null;
-        const saved = currentGame(storage);
+        const saved = currentGame(tab, storage);
         await (saved ? rebuild(saved) : newGame());
         return;
       }
@@ -377,6 +380,8 @@ async function rebuild(saved) {
       const [x, y] = moves[moves.length - 1];
       next = await api.act(gameId, 'move', { x, y });
     }
+    // A loaded engine game waits to be resumed; one that was running goes on.
+    if (saved.paused === false && next.paused && !next.over) next = await api.act(gameId, 'pause', { paused: false });
     attach(gameId, next);
   } catch (error) {
     $('status').textContent = `The game could not be opened again: ${error.message}. Press New game.`;
@@ -401,7 +406,10 @@ async function openWhenFree(setup) {
 // The game this browser had on the board: the server's if it still holds
 // it, else rebuilt; a browser with none starts one.
 async function start() {
-  const saved = currentGame(storage);
+  const saved = currentGame(tab, storage);
+  // Left when the page was, and back on the board now.
+  if (saved) forgetRecent(storage, saved);
+  renderRecent();
   if (!saved) return newGame();
   showSetup(saved.setup);
   try {
@@ -577,5 +585,14 @@ $('load').addEventListener('change', (event) => {
 // Before the focused control sees the key: a dropdown must not take an arrow.
 document.addEventListener('keydown', onKey, true);
 
-renderRecent();
+// A closed tab leaves its game to the recent games, which a reload, or a
+// page the browser kept and shows again, takes back.
+window.addEventListener('pagehide', () => {
+  if (state && state.moves.length > 0) keepRecent(storage, recordOf(id, state));
+});
+window.addEventListener('pageshow', (event) => {
+  if (!event.persisted || !state) return;
+  forgetRecent(storage, recordOf(id, state));
+  renderRecent();
+});
 start();

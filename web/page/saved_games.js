@@ -1,6 +1,8 @@
-// The games this browser keeps: the game on the board, so that a reload or
-// a reopened tab finds it again, and the last games left for another, so
-// that starting over never loses one. Kept in a Storage (localStorage).
+// The games this browser keeps: the game on each tab's board, so that a
+// reload or a reopened tab finds it again (in the tab's sessionStorage:
+// every tab has a game of its own), and the last games left for another or
+// left in a closed tab, so that starting over never loses one (in the
+// browser's localStorage, for every tab).
 const CURRENT = 'vorlane.current';
 const RECENT = 'vorlane.recent';
 export const RECENT_LIMIT = 20;
@@ -22,13 +24,15 @@ function write(storage, key, data) {
   }
 }
 
-// What is kept of a game: its id on the server, its setup and its moves.
+// What is kept of a game: its id on the server, its setup and its moves,
+// and whether an engine game was paused.
 export function recordOf(id, state, date = new Date()) {
   return {
     id,
     setup: { mode: state.mode, human: state.human, rule: state.rule, thinkingMs: state.thinkingMs },
     names: [...state.names],
     moves: state.moves.map(([x, y]) => [x, y]),
+    paused: Boolean(state.paused),
     result: state.result || '',
     date: date.toISOString(),
   };
@@ -39,12 +43,22 @@ function isRecord(data) {
     data.moves.every((m) => Array.isArray(m) && m.length === 2 && m.every(Number.isInteger)));
 }
 
-export function saveCurrent(storage, record) {
-  write(storage, CURRENT, record);
+export function saveCurrent(tab, record) {
+  write(tab, CURRENT, record);
 }
 
-export function currentGame(storage) {
-  const data = read(storage, CURRENT, null);
+// The tab's game; a tab with none takes the one the browser kept before
+// tabs had their own, once.
+export function currentGame(tab, shared) {
+  let data = read(tab, CURRENT, null);
+  if (data === null) {
+    data = read(shared, CURRENT, null);
+    try {
+      shared.removeItem(CURRENT);
+    } catch {
+      // Kept where it was: other tabs may take it too.
+    }
+  }
   return isRecord(data) ? data : null;
 }
 
@@ -61,4 +75,12 @@ export function keepRecent(storage, record) {
   if (record.moves.length === 0) return;
   const games = recentGames(storage).filter((g) => !sameGame(g, record));
   write(storage, RECENT, [record, ...games].slice(0, RECENT_LIMIT));
+}
+
+// A game kept when its page was left, which the page has come back to (a
+// reload): it is on the board again, not left.
+export function forgetRecent(storage, record) {
+  const games = recentGames(storage);
+  const kept = games.filter((g) => !sameGame(g, record));
+  if (kept.length < games.length) write(storage, RECENT, kept);
 }

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 const dir = process.env.VORLANE_PAGE_DIR;
-const { recordOf, saveCurrent, currentGame, keepRecent, recentGames, RECENT_LIMIT } =
+const { recordOf, saveCurrent, currentGame, keepRecent, forgetRecent, recentGames, RECENT_LIMIT } =
   await import(`${dir}/saved_games.js`);
 const { sgfOf } = await import(`${dir}/sgf.js`);
 
@@ -17,6 +17,7 @@ function storage(full = false) {
       if (full) throw new Error('QuotaExceededError');
       items.set(key, String(value));
     },
+    removeItem: (key) => items.delete(key),
   };
 }
 
@@ -29,9 +30,9 @@ test('the game on the board comes back with its setup and moves', () => {
   assert.equal(currentGame(store), null);
   const record = recordOf('ab12', state([[9, 9], [10, 10]]), new Date('2024-05-01T10:00:00Z'));
   saveCurrent(store, record);
-  assert.deepEqual(currentGame(store), {
+  assert.deepEqual(currentGame(store, storage()), {
     id: 'ab12', setup: { mode: 'human', human: 1, rule: 1, thinkingMs: 500 },
-    names: ['Vorlane', 'You'], moves: [[9, 9], [10, 10]], result: '', date: '2024-05-01T10:00:00.000Z',
+    names: ['Vorlane', 'You'], moves: [[9, 9], [10, 10]], paused: false, result: '', date: '2024-05-01T10:00:00.000Z',
   });
 });
 
@@ -41,7 +42,7 @@ test('what cannot be read back is no game', () => {
     const store = storage();
     store.setItem('vorlane.current', text);
     store.setItem('vorlane.recent', `[${text}]`);
-    assert.equal(currentGame(store), null, text);
+    assert.equal(currentGame(store, storage()), null, text);
     assert.deepEqual(recentGames(store), [], text);
   }
   // A storage that refuses writes loses the keeping only.
@@ -64,6 +65,29 @@ test('recent games: newest first, each once, the last twenty', () => {
   const moved = JSON.stringify(games[3].moves);
   assert.equal(recentGames(store).filter((g) => JSON.stringify(g.moves) === moved).length, 1);
   assert.deepEqual(recentGames(store)[1], games[0]);
+});
+
+test('each tab keeps its own game; one a tab leaves is a recent game', () => {
+  const shared = storage(); // localStorage, the browser's
+  const [a, b] = [storage(), storage()]; // sessionStorage, a tab's
+  const gameA = recordOf('aa', state([[9, 9], [10, 10]]));
+  const gameB = recordOf('bb', state([[3, 3]]));
+  saveCurrent(a, gameA);
+  assert.equal(currentGame(b, shared), null, 'a new tab starts a game of its own');
+  saveCurrent(b, gameB);
+  assert.deepEqual(currentGame(a, shared).moves, gameA.moves);
+  assert.deepEqual(currentGame(b, shared).moves, gameB.moves);
+  // Leaving a page keeps its game; coming back to it (a reload) takes it back.
+  keepRecent(shared, gameB);
+  forgetRecent(shared, currentGame(b, shared));
+  assert.deepEqual(recentGames(shared), []);
+  keepRecent(shared, gameB);
+  assert.deepEqual(recentGames(shared).map((g) => g.id), ['bb'], 'a closed tab\'s game');
+  // The game kept by a page before tabs had their own comes to the first tab only.
+  const legacy = storage();
+  legacy.setItem('vorlane.current', JSON.stringify(gameA));
+  assert.equal(currentGame(storage(), legacy).id, 'aa');
+  assert.equal(currentGame(storage(), legacy), null);
 });
 
 test('a kept game writes as SGF the server loads', () => {
