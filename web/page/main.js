@@ -14,7 +14,7 @@ import {
   depthsForBlack, engineLineText, lean, linesOnView, moveScore, moveSearch, positionScore, scoreText, searchOf,
   smoothedScore,
 } from './score_text.js';
-import { currentGame, forgetRecent, keepRecent, recentGames, recordOf, saveCurrent } from './saved_games.js';
+import { currentGame, forgetRecent, keepRecent, recentGames, recordOf, recordSummary, saveCurrent } from './saved_games.js';
 import { sgfOf } from './sgf.js';
 
 const $ = (id) => document.getElementById(id);
@@ -517,19 +517,12 @@ async function reopen(record) {
   }
 }
 
-function resultOf(record) {
-  if (record.result === 'Draw') return 'draw';
-  if (record.result) return record.result.startsWith('B') ? 'black won' : 'white won';
-  return 'unfinished';
-}
-
 function renderRecent() {
   const when = new Intl.DateTimeFormat(undefined, { dateStyle: 'short', timeStyle: 'short' });
   $('recent').replaceChildren(...recentGames(storage).map((record) => {
     const item = document.createElement('li');
     const what = document.createElement('span');
-    what.textContent = `${when.format(new Date(record.date))}: ${record.names.join(' – ')}, ` +
-      `${resultOf(record)}, ${record.moves.length} moves`;
+    what.textContent = recordSummary(record, (date) => when.format(date));
     const get = document.createElement('button');
     get.textContent = 'SGF';
     get.title = 'Download this game as SGF';

@@ -84,3 +84,15 @@ export function forgetRecent(storage, record) {
   const kept = games.filter((g) => !sameGame(g, record));
   if (kept.length < games.length) write(storage, RECENT, kept);
 }
+
+function resultOf(record) {
+  if (record.result === 'Draw') return 'draw';
+  if (record.result) return record.result.startsWith('B') ? 'black won' : 'white won';
+  return 'unfinished';
+}
+
+// A kept game in a line of the list; formatDate writes its date.
+export function recordSummary(record, formatDate) {
+  const moves = record.moves.length === 1 ? '1 move' : `${record.moves.length} moves`;
+  return `${formatDate(new Date(record.date))}: ${record.names.join(' – ')}, ${resultOf(record)}, ${moves}`;
+}

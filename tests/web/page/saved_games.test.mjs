@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 const dir = process.env.VORLANE_PAGE_DIR;
-const { recordOf, saveCurrent, currentGame, keepRecent, forgetRecent, recentGames, RECENT_LIMIT } =
+const { recordOf, saveCurrent, currentGame, keepRecent, forgetRecent, recentGames, recordSummary, RECENT_LIMIT } =
   await import(`${dir}/saved_games.js`);
 const { sgfOf } = await import(`${dir}/sgf.js`);
 
@@ -97,4 +97,15 @@ test('a kept game writes as SGF the server loads', () => {
       '(;GM[4]FF[4]SZ[20]PB[You]PW[Vor\\]lane\\\\]RE[W+]GC[rule 1: exactly five win];B[jj];W[at])'],
   ];
   for (const [record, text] of cases) assert.equal(sgfOf(record), text);
+});
+
+test('a recent game in words', () => {
+  const date = () => '1/5/24, 10:00';
+  const cases = [
+    [state([[9, 9]]), '1/5/24, 10:00: Vorlane – You, unfinished, 1 move'],
+    [state([[9, 9], [3, 3]], { result: 'B+' }), '1/5/24, 10:00: Vorlane – You, black won, 2 moves'],
+    [state([[9, 9], [3, 3], [4, 4]], { result: 'W+' }), '1/5/24, 10:00: Vorlane – You, white won, 3 moves'],
+    [state([[9, 9], [3, 3]], { result: 'Draw' }), '1/5/24, 10:00: Vorlane – You, draw, 2 moves'],
+  ];
+  for (const [game, words] of cases) assert.equal(recordSummary(recordOf('a', game), date), words);
 });
