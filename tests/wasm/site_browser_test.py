@@ -178,6 +178,18 @@ class Site(PageChecks, EndsWithTest, unittest.TestCase):
         self.wait_for(lambda: self.stones('black') == 2 and 'Your move (white)' in self.status(),
                       "the engine's move for black")
 
+    def test_a_double_click_plays_one_move(self):
+        self.choose('#time', '200')
+        self.wait_for(lambda: self.driver.find_element(By.ID, 'time').get_attribute('value') == '200',
+                      'the time')
+        self.driver.execute_script('for (const at of ["9,9", "5,5"])'
+                                   ' document.querySelector(`[data-cell="${at}"]`)'
+                                   '.dispatchEvent(new MouseEvent("click", {bubbles: true}));')
+        self.wait_for(lambda: self.stones('white') == 1, "the engine's reply")
+        time.sleep(1)
+        self.assertEqual(self.stones(), 2, 'the second click is no move after the reply')
+        self.assertIn('Your move', self.status())
+
     def test_a_reload_keeps_an_engine_game_running(self):
         self.choose('#time', '200')
         self.choose('#mode', 'engines')

@@ -67,12 +67,18 @@ function reviewedView(ply) {
 }
 const shownPly = () => (view === null ? moveCount() : Math.min(view, moveCount()));
 
+// A move on its way: a second click before its answer (a double click)
+// is no move, where it would be judged after the engine's reply.
+let moving = false;
+
 async function pick(x, y) {
+  if (moving) return;
   const ply = shownPly();
   const why = refusal(state, ply);
   if (why) return say(why);
   const body = { x, y };
   if (ply < moveCount()) body.at = ply;
+  moving = true;
   try {
     // Playing on from an earlier position drops the later moves: keep them.
     if (body.at !== undefined) keepGameLeft();
@@ -82,6 +88,8 @@ async function pick(x, y) {
     show(next);
   } catch (error) {
     say(error.message);
+  } finally {
+    moving = false;
   }
 }
 
