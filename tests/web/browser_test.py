@@ -88,6 +88,15 @@ class WebBoard(PageChecks, ServedTest):
         self.assertEqual([e['message'] for e in self.driver.get_log('browser')
                           if e['level'] == 'SEVERE'], [])
 
+    def test_a_screen_reader_hears_what_happens(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        self.wait_for(lambda: re.match(r'^2\. white [A-T]\d+', self.text('#announce')), 'the reply told')
+        self.assertEqual(self.driver.find_element(By.ID, 'announce').get_attribute('aria-live'), 'polite')
+        # The board is one named thing, its cursor names what is under it.
+        self.assertEqual(self.unnamed_graphics(), 0)
+        self.assertIn('J9 (black stone)', self.driver.find_element(By.ID, 'board').get_attribute('aria-label'))
+
     def test_each_tab_keeps_its_own_game(self):
         self.click_cell(9, 9)
         self.wait_for(lambda: self.stones() == 2, "the engine's reply")

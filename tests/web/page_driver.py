@@ -134,6 +134,13 @@ class PageChecks:
     def inner_height(self):
         return self.driver.execute_script('return window.innerHeight')
 
+    def unnamed_graphics(self):
+        """How many drawn things a screen reader meets with no name."""
+        nodes = self.driver.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        return sum(1 for n in nodes if not n.get('ignored') and
+                   n.get('role', {}).get('value', '').startswith('graphics') and
+                   not n.get('name', {}).get('value'))
+
     def game_id(self):
         """The id of the game the page keeps as its own."""
         return self.driver.execute_script(

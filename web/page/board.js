@@ -59,7 +59,10 @@ export class Board {
         points.append(point);
       }
     svg.append(points);
-    this.taken = new Set();
+    // One named board for a screen reader, not 400 points: its label says
+    // where the keyboard's cursor is and what stands there.
+    for (const drawn of svg.children) drawn.setAttribute('aria-hidden', 'true');
+    this.taken = new Map();
     this.nextColor = null;
     this.preview = null; // [x, y]: the point a first tap showed
     this.cursor = [9, 9];
@@ -95,8 +98,8 @@ export class Board {
     const [x, y] = this.cursor;
     this.cursorMark.setAttribute('x', at(x) - STEP / 2);
     this.cursorMark.setAttribute('y', at(y) - STEP / 2);
-    const stone = this.taken.has(key(x, y)) ? 'taken' : 'free';
-    this.svg.setAttribute('aria-label', `Board, cursor on ${cellName(x, y)} (${stone})`);
+    const color = this.taken.get(key(x, y));
+    this.svg.setAttribute('aria-label', `Board, cursor on ${cellName(x, y)} (${color ? `${color} stone` : 'free'})`);
   }
 
   placeAtCursor() {
@@ -110,7 +113,7 @@ export class Board {
   draw(moves, { win = [], numbers = false, nextColor = null, suggestion = null, hint = null } = {}) {
     this.stones.replaceChildren();
     const shown = moves.length;
-    this.taken = new Set(moves.map(([x, y]) => key(x, y)));
+    this.taken = new Map(moves.map(([x, y], i) => [key(x, y), i % 2 === 0 ? 'black' : 'white']));
     // A first tap's stone stays while the same position waits for the second.
     if (this.preview && (!nextColor || shown !== this.shown || this.taken.has(key(...this.preview))))
       this.preview = null;

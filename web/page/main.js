@@ -325,6 +325,9 @@ function show(next) {
   if (state && next.version < state.version) return;
   // The note on a refused click holds only while the engine thinks.
   if (!next.busy && [BUSY_NOTE, REVIEW_NOTE].includes($('message').textContent)) say('');
+  // A stone played, by either side, is told to a screen reader.
+  const played = next.moves.length;
+  if (state && played > state.moves.length) $('announce').textContent = moveDescription(played, next.moves[played - 1]);
   state = next;
   noteSearch(next);
   saveCurrent(tab, recordOf(id, state));
