@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -132,15 +133,11 @@ class TerminalGame {
   public:
     explicit TerminalGame(const Options& options)
         : options_(options), core_(setupOf(options)), engines_(options.engine, interrupted) {
-        tasks_.next    = [this] { return nextTask(); };
-        tasks_.said    = [this] { draw(status_, prompt_); };
-        tasks_.waiting = [this] { lookAtInput(status_, prompt_); };
-        tasks_.ran     = [this](const EngineTask& task, const TaskOutcome& outcome) {
-            return taskRan(task, outcome);
-        };
-        tasks_.reported = [this](const EngineTask& task, const TaskOutcome& outcome, bool) {
-            taskReported(task, outcome);
-        };
+        tasks_.next     = std::bind_front(&TerminalGame::nextTask, this);
+        tasks_.said     = [this] { draw(status_, prompt_); };
+        tasks_.waiting  = [this] { lookAtInput(status_, prompt_); };
+        tasks_.ran      = std::bind_front(&TerminalGame::taskRan, this);
+        tasks_.reported = std::bind_front(&TerminalGame::taskReported, this);
     }
 
     int run() {
@@ -257,7 +254,7 @@ class TerminalGame {
     }
 
     // After a task's report: a game it ended is told, and what came of a move.
-    void taskReported(const EngineTask& task, const TaskOutcome& outcome) {
+    void taskReported(const EngineTask& task, const TaskOutcome& outcome, bool) {
         if (game().over && !wasOver_) gameOver();
         if (task.kind != EngineTask::Kind::Move) return;
         if (outcome.move && !game().over && game().overline) note_ += OverlineRemark;
