@@ -19,6 +19,7 @@
 #include "manager/game_core.h"
 #include "manager/game_engines.h"
 #include "manager/sgf.h"
+#include "manager/task_loop.h"
 #include "web/game_json.h"
 #include "web/game_request.h"
 
@@ -117,16 +118,13 @@ __attribute__((export_name("site_run"))) void siteRun() {
     if (!s.task) return;
     const manager::EngineTask task = *s.task;
     s.task.reset();
-    const long id      = task.id;
-    const auto outcome = s.engines.run(
-        task, [&](std::string_view line) { s.core.engineSaid(id, line); },
-        [&](size_t done, size_t total) {
-            s.core.reviewProgress(id, done, total);
-            ++s.version;
-            stateAnswer(200);
-            siteShowState();
-        });
-    s.core.report(id, outcome);
+    manager::TaskShell shell;
+    shell.progressed = [&] {
+        ++s.version;
+        stateAnswer(200);
+        siteShowState();
+    };
+    manager::runTask(s.core, s.engines, task, shell);
     ++s.version;
     stateAnswer(200);
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "manager/game.h"
 #include "manager/game_core.h"
 #include "manager/game_engines.h"
+#include "manager/task_loop.h"
 #include "manager/thinking_time.h"
 #include "terminal/board_view.h"
 #include "terminal/interrupt.h"
@@ -130,15 +132,19 @@ GameSetup setupOf(const Options& options) {
 class TerminalGame {
   public:
     explicit TerminalGame(const Options& options)
-        : options_(options), core_(setupOf(options)), engines_(options.engine, interrupted) {}
+        : options_(options), core_(setupOf(options)), engines_(options.engine, interrupted) {
+        tasks_.next     = std::bind_front(&TerminalGame::nextTask, this);
+        tasks_.said     = [this] { draw(status_, prompt_); };
+        tasks_.waiting  = [this] { lookAtInput(status_, prompt_); };
+        tasks_.ran      = std::bind_front(&TerminalGame::taskRan, this);
+        tasks_.reported = std::bind_front(&TerminalGame::taskReported, this);
+    }
 
     int run() {
-        bool running = newGame(core_.setup());
-        while (running && !interrupted() && !endAfterMove_) {
-            if (const auto task = core_.takeTask()) {
-                running = carryOut(*task);
-                continue;
-            }
+        newGame(core_.setup());
+        for (;;) {
+            runTasks(core_, engines_, tasks_);
+            if (interrupted() || endAfterMove_ || cannotStart_) break;
             draw();
             std::string line;
             const Typed typed = input_.wait(std::chrono::hours(1), line);
@@ -148,7 +154,7 @@ class TerminalGame {
             page_.clear();
             // Enter on a page of text only goes back to the board.
             if (paged && trimmed(line).empty()) continue;
-            running = handle(trimmed(line));
+            if (!handle(trimmed(line))) break;
         }
         return finish();
     }
@@ -189,80 +195,72 @@ class TerminalGame {
         return true;
     }
 
-    // Carries out an engine task and reports it; false to end the program.
-    bool carryOut(const EngineTask& task) {
-        switch (task.kind) {
+    // The next engine task, and what the engine does told; nothing once the
+    // program is to end.
+    std::optional<EngineTask> nextTask() {
+        if (interrupted() || endAfterMove_) return std::nullopt;
+        auto task = core_.takeTask();
+        if (!task) return task;
+        prompt_.clear();
+        switch (task->kind) {
         case EngineTask::Kind::Start:
-            return startEngine(task);
+            status_ = "Starting a game with " + engineName() + " (it has " +
+                      std::to_string(StartTimeout.count()) + " s to answer)...";
+            break;
         case EngineTask::Kind::Move:
-            engineMove(task);
-            return !interrupted();
+            status_ = engineName() + " is thinking (" + std::to_string(task->settings.thinkingMs) +
+                      " ms a move); Ctrl-C stops it.";
+            prompt_ = "(what you type now is ignored)";
+            break;
         case EngineTask::Kind::TakeBack:
-            draw(engineName() + " is taking the moves back; Ctrl-C stops it.", "");
-            report(task, engines_.run(task, nullptr, nullptr));
-            return !interrupted();
+            status_ = engineName() + " is taking the moves back; Ctrl-C stops it.";
+            break;
         case EngineTask::Kind::Review:
         case EngineTask::Kind::Hint:
-            report(task, engines_.run(task, nullptr, nullptr));
-            return !interrupted();
+            return task;
         }
-        return false;
+        draw(status_, prompt_);
+        return task;
     }
 
-    // Reports a task; a game it ended is told.
-    void report(const EngineTask& task, const TaskOutcome& outcome) {
-        const bool over = game().over;
-        core_.report(task.id, outcome);
-        if (game().over && !over) gameOver();
-    }
-
-    bool startEngine(const EngineTask& task) {
-        draw("Starting a game with " + engineName() + " (it has " +
-                 std::to_string(StartTimeout.count()) + " s to answer)...",
-             "");
-        const TaskOutcome outcome = engines_.run(task, nullptr, nullptr);
-        if (interrupted()) return false;
-        if (!engines_.engine(0)) {
+    // Between a task's run and its report: false leaves it unreported and
+    // ends the program (Ctrl-C, or an engine that cannot be run). A
+    // take-back cut short by Ctrl-C is reported all the same.
+    bool taskRan(const EngineTask& task, const TaskOutcome& outcome) {
+        wasOver_ = game().over;
+        if (task.kind == EngineTask::Kind::Start) {
+            if (interrupted()) return false;
+            if (engines_.engine(0)) return true;
             std::printf("\n");
             std::fprintf(stderr, "vorlane-play: %s\n", outcome.failure.c_str());
             cannotStart_ = true;
             return false;
         }
-        report(task, outcome);
-        return true;
-    }
-
-    void engineMove(const EngineTask& task) {
-        const std::string name     = engineName();
-        const std::string thinking = name + " is thinking (" +
-                                     std::to_string(task.settings.thinkingMs) +
-                                     " ms a move); Ctrl-C stops it.";
-        const std::string waiting = "(what you type now is ignored)";
-        draw(thinking, waiting);
-        const auto onMessage = [&](std::string_view message) {
-            core_.engineSaid(task.id, message);
-            draw(thinking, waiting);
-        };
-        const TaskOutcome outcome =
-            engines_.run(task, onMessage, nullptr, [&] { lookAtInput(thinking, waiting); });
-        if (interrupted()) return;
+        if (task.kind != EngineTask::Kind::Move) return true;
+        if (interrupted()) return false;
         // Typing begun while the engine thought would otherwise be joined,
         // unseen, to the next line.
-        const std::string unfinished = trimmed(input_.takeUnfinishedLine());
-        while (lookAtInput(thinking, waiting)) {
+        typedWhileThinking_ = trimmed(input_.takeUnfinishedLine());
+        while (lookAtInput(status_, prompt_)) {
         }
         if (outcome.move) {
             const auto [x, y] = *outcome.move;
             char took[32];
             std::snprintf(took, sizeof took, "%.0f ms", engines_.engine(0)->replyMs());
-            note_ = name + " played " + cellName(x, y) + " (" + std::to_string(x) + "," +
+            note_ = engineName() + " played " + cellName(x, y) + " (" + std::to_string(x) + "," +
                     std::to_string(y) + ") after " + took + ".";
         }
-        report(task, outcome);
+        return true;
+    }
+
+    // After a task's report: a game it ended is told, and what came of a move.
+    void taskReported(const EngineTask& task, const TaskOutcome& outcome, bool) {
+        if (game().over && !wasOver_) gameOver();
+        if (task.kind != EngineTask::Kind::Move) return;
         if (outcome.move && !game().over && game().overline) note_ += OverlineRemark;
-        if (!unfinished.empty())
+        if (!typedWhileThinking_.empty())
             note_ += "\nWhat you were typing while it thought was dropped: " +
-                     printable(unfinished.substr(0, 20)) + ".";
+                     printable(typedWhileThinking_.substr(0, 20)) + ".";
         if (endAfterMove_) note_ += "\nThe input has ended.";
     }
 
@@ -416,10 +414,8 @@ class TerminalGame {
             note_ = refusalText(*refusal, "");
             return;
         }
-        while (const auto task = core_.takeTask()) {
-            if (!carryOut(*task)) return;
-            if (game().forfeited()) return;
-        }
+        runTasks(core_, engines_, tasks_);
+        if (interrupted() || cannotStart_ || game().forfeited()) return;
         std::string undone;
         for (size_t i = before.size(); i-- > core_.movesPlayed();)
             undone += (undone.empty() ? "" : " and ") + cellName(before[i].x, before[i].y);
@@ -482,6 +478,10 @@ class TerminalGame {
     GameCore core_;
     GameEngines engines_;
     TerminalInput input_;
+    TaskShell tasks_;             // the engine tasks' side of the terminal
+    std::string status_, prompt_; // what the running task shows the person
+    bool wasOver_ = false;        // the game was over before the task's report
+    std::string typedWhileThinking_;
     std::string note_;          // what happened last, shown beside the board
     std::string page_;          // help, shown in place of the board until the next line
     bool endAfterMove_ = false; // the input ended while the engine thought

@@ -7,6 +7,7 @@
 #include "manager/game.h"
 #include "manager/game_core.h"
 #include "manager/game_engines.h"
+#include "manager/task_loop.h"
 #include "terminal/board_view.h"
 #include "terminal/interrupt.h"
 #include "terminal/keep_game.h"
@@ -27,25 +28,29 @@ int selfPlay(const Options& options) {
     setup.settings = options.settings;
     GameCore core(setup);
     GameEngines engines(options.engine, interrupted);
-    // Named by their ABOUT replies, before a failure to start is told.
-    const EngineTask start  = *core.takeTask();
-    const TaskOutcome ready = engines.run(start, nullptr, nullptr);
-    if (!engines.engine(0) && !interrupted()) {
-        std::fprintf(stderr, "vorlane-play: %s\n", ready.failure.c_str());
-        return 1;
-    }
-    core.report(start.id, ready);
     const Game& game = core.game();
-    std::printf("%s (black, X) against %s (white, O), %s, %d ms thinking a move\n",
-                game.names[0].c_str(), game.names[1].c_str(), ruleText(game.rule).c_str(),
-                options.settings.thinkingMs);
-    while (!game.over && !interrupted()) {
-        const EngineTask task     = *core.takeTask();
-        const TaskOutcome outcome = engines.run(
-            task, [&](std::string_view m) { core.engineSaid(task.id, m); }, nullptr);
-        if (interrupted()) break;
-        core.report(task.id, outcome);
-        if (!outcome.move) break;
+    bool cannotStart = false;
+    TaskShell shell;
+    // The start runs whatever happens; the moves until the game ends or Ctrl-C.
+    shell.next = [&]() -> std::optional<EngineTask> {
+        if (!core.starting() && (game.over || interrupted())) return std::nullopt;
+        return core.takeTask();
+    };
+    shell.ran = [&](const EngineTask& task, const TaskOutcome& outcome) {
+        if (task.kind != EngineTask::Kind::Start) return !interrupted();
+        // Named by their ABOUT replies, before a failure to start is told.
+        cannotStart = !engines.engine(0) && !interrupted();
+        if (cannotStart) std::fprintf(stderr, "vorlane-play: %s\n", outcome.failure.c_str());
+        return !cannotStart;
+    };
+    shell.reported = [&](const EngineTask& task, const TaskOutcome& outcome, bool) {
+        if (task.kind == EngineTask::Kind::Start) {
+            std::printf("%s (black, X) against %s (white, O), %s, %d ms thinking a move\n",
+                        game.names[0].c_str(), game.names[1].c_str(), ruleText(game.rule).c_str(),
+                        options.settings.thinkingMs);
+            return;
+        }
+        if (!outcome.move) return;
         const auto [x, y]       = *outcome.move;
         const auto& lines       = core.searchLines();
         const std::string depth = lines.empty() ? "" : lines.back().text;
@@ -54,7 +59,9 @@ int selfPlay(const Options& options) {
                     engines.engine(task.slot)->replyMs(), depth.empty() ? "" : "; ", depth.c_str());
         std::fputs(boardText(game.referee, game.win, options.colour).c_str(), stdout);
         std::fflush(stdout);
-    }
+    };
+    runTasks(core, engines, shell);
+    if (cannotStart) return 1;
     if (interrupted()) {
         std::puts("Interrupted.");
         const std::string saved = keepGame(game, options.save);

@@ -1,5 +1,7 @@
 #include "web/hosted_game.h"
 
+#include "manager/task_loop.h"
+
 namespace vorlane::web {
 
 HostedGame::HostedGame(std::vector<std::string> engineCommand, const GameSetup& setup)
@@ -76,28 +78,23 @@ bool HostedGame::stopAsked() {
 
 void HostedGame::work() {
     Lock lock(mutex_);
-    for (;;) {
+    manager::TaskShell shell;
+    shell.release = [&] { lock.unlock(); };
+    shell.retake  = [&] { lock.lock(); };
+    shell.next    = [&]() -> std::optional<manager::EngineTask> {
         std::optional<manager::EngineTask> task;
         taskReady_.wait(lock, [&] { return closed_ || (task = core_.takeTask()); });
-        if (closed_) break;
+        if (closed_) return std::nullopt;
         task_ = task->id;
         changed();
-        lock.unlock();
-        const long id   = task->id;
-        const auto said = [&](std::string_view message) {
-            Lock l(mutex_);
-            core_.engineSaid(id, message);
-            changed();
-        };
-        const auto progress = [&](size_t done, size_t total) {
-            Lock l(mutex_);
-            core_.reviewProgress(id, done, total);
-            changed();
-        };
-        const manager::TaskOutcome outcome = engines_.run(*task, said, progress);
-        lock.lock();
-        if (core_.report(id, outcome)) changed();
-    }
+        return task;
+    };
+    shell.said       = [&] { changed(); };
+    shell.progressed = [&] { changed(); };
+    shell.reported   = [&](const manager::EngineTask&, const manager::TaskOutcome&, bool taken) {
+        if (taken) changed();
+    };
+    manager::runTasks(core_, engines_, shell);
     lock.unlock();
     // END to each engine; one that does not end at once is killed and reaped.
     engines_.clear();
