@@ -135,6 +135,9 @@ mapfile -t cached < <(sed -n "s/^const FILES = \[\(.*\)\];$/\1/p" "$work/site/sw
     tr ',' '\n' | sed "s/^ *'\.\/\(.*\)'$/\1/" | grep .)
 [ ${#cached[@]} -gt 10 ] || fail "sw.js lists no files of the site"
 holds_exactly "$work/site" "${site##*/}" sw.js "${cached[@]}"
+# The site's .js files are ES modules, which node before 20.19 takes them for
+# only when a package.json says so; a host needs none.
+echo '{"type": "module"}' >"$work/package.json"
 answer=$(cd "$work/site" && timeout 300 node --input-type=module -e "
     import { readFileSync } from 'node:fs';
     import { loadGame } from './game_module.js';
