@@ -409,6 +409,12 @@ std::optional<Refusal> GameCore::hint(std::optional<size_t> at) {
 
 std::optional<Refusal> GameCore::cancelReview() {
     if (!reviewing_) return Refusal{Refused::NoReview, "no review is running"};
+    // Not handed out yet: no engine need start for an outcome thrown away.
+    if (!running_) {
+        reviewing_ = false;
+        note_      = "The review was cancelled.";
+        return std::nullopt;
+    }
     cancelReview_ = true;
     return std::nullopt;
 }

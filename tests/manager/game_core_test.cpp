@@ -316,6 +316,22 @@ TEST(GameCore, AReviewRunsAloneAndIsDroppedByAChange) {
     EXPECT_EQ(cancelled.note(), "The review was cancelled.");
 }
 
+TEST(GameCore, AReviewCancelledBeforeItsTaskIsHandedOutEndsAtOnce) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.review());
+    EXPECT_FALSE(core.cancelReview());
+    // No engine is started for a review whose outcome would be thrown away.
+    EXPECT_FALSE(core.takeTask());
+    EXPECT_FALSE(core.reviewing());
+    EXPECT_FALSE(core.busy());
+    EXPECT_FALSE(core.reviewResult());
+    EXPECT_EQ(core.note(), "The review was cancelled.");
+    const auto again = core.cancelReview();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->reason, Refused::NoReview);
+    EXPECT_FALSE(core.move(12, 12));
+}
+
 TEST(GameCore, SearchLinesGiveTheMoveItsScoreFromBlacksSide) {
     GameCore core(against(0));
     startEngines(core);
