@@ -216,16 +216,23 @@ void GameCore::reportTakeBack(const TaskOutcome& outcome) {
 }
 
 void GameCore::reportReview(const TaskOutcome& outcome) {
-    reviewing_ = false;
+    reviewing_                   = false;
+    std::optional<Review> review = outcome.review;
+    // The record comments on each reviewed move: one past the game's last
+    // would be a comment on a move it does not have.
+    if (review && review->moves.size() > movesPlayed()) {
+        review->moves.resize(movesPlayed());
+        review->after.reset();
+    }
     if (cancelReview_)
         note_ = "The review was cancelled.";
-    else if (!outcome.review)
+    else if (!review)
         note_ = "The review could not start its engine: " + outcome.failure;
-    else if (!outcome.review->failure.empty())
-        note_ = "The review stopped: " + outcome.review->failure + ".";
+    else if (!review->failure.empty())
+        note_ = "The review stopped: " + review->failure + ".";
     else
-        note_ = reviewSummary(*outcome.review);
-    if (!cancelReview_) review_ = outcome.review;
+        note_ = reviewSummary(*review);
+    if (!cancelReview_) review_ = std::move(review);
 }
 
 void GameCore::reportHint(const TaskOutcome& outcome) {

@@ -332,6 +332,27 @@ TEST(GameCore, AReviewCancelledBeforeItsTaskIsHandedOutEndsAtOnce) {
     EXPECT_FALSE(core.move(12, 12));
 }
 
+TEST(GameCore, AReviewKeepsOnlyTheMovesTheGameHas) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.review());
+    const long id = expectTask(core, Kind::Review);
+    Review review;
+    review.engine = "Fake 1";
+    review.moves.resize(3);
+    for (size_t i = 0; i < review.moves.size(); ++i) review.moves[i].number = int(i) + 1;
+    review.moves[2].played = {5, 5, 0};
+    review.after           = PositionView{};
+    TaskOutcome done;
+    done.review = review;
+    ASSERT_TRUE(core.report(id, done));
+    ASSERT_TRUE(core.reviewResult());
+    // A third reviewed move would be a comment on a move the record lacks.
+    ASSERT_EQ(core.reviewResult()->moves.size(), 2u);
+    EXPECT_FALSE(core.reviewResult()->after) << "the position after the third move";
+    EXPECT_EQ(core.note(), "Reviewed 2 moves: no move marked.");
+    EXPECT_EQ(core.record().notes.size(), 2u);
+}
+
 TEST(GameCore, SearchLinesGiveTheMoveItsScoreFromBlacksSide) {
     GameCore core(against(0));
     startEngines(core);
