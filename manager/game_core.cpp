@@ -12,6 +12,15 @@ int enginesFor(Mode mode) {
     return mode == Mode::Human ? 1 : mode == Mode::Engines ? 2 : 0;
 }
 
+// Why an engine's move cannot be played on the board; empty when it can.
+std::string unplayable(const Referee& board, std::pair<int, int> move) {
+    const auto [x, y]        = move;
+    const std::string played = "played " + std::to_string(x) + "," + std::to_string(y);
+    if (x < 0 || x >= Side || y < 0 || y >= Side) return played + ", off the board";
+    if (!board.isFree(x, y)) return played + ", a cell already taken";
+    return "";
+}
+
 } // namespace
 
 GameCore::GameCore(const GameSetup& setup) {
@@ -188,13 +197,9 @@ void GameCore::reportStart(const TaskOutcome& outcome) {
 void GameCore::reportMove(const TaskOutcome& outcome) {
     const int player = runningPlayer_;
     if (!outcome.move) return forfeit(player, outcome.failure);
+    const std::string fault = unplayable(game_.referee, *outcome.move);
+    if (!fault.empty()) return forfeit(player, fault);
     const auto [x, y] = *outcome.move;
-    if (x < 0 || x >= Side || y < 0 || y >= Side)
-        return forfeit(player,
-                       "played " + std::to_string(x) + "," + std::to_string(y) + ", off the board");
-    if (!game_.referee.isFree(x, y))
-        return forfeit(player, "played " + std::to_string(x) + "," + std::to_string(y) +
-                                   ", a cell already taken");
     place(x, y, searchEvaluation_);
     note_ = game_.names[player] + " played " + cellName(x, y) + ".";
 }
@@ -240,10 +245,15 @@ void GameCore::reportHint(const TaskOutcome& outcome) {
     hint_->best       = outcome.move;
     hint_->evaluation = searchEvaluation_;
     hint_->failure    = outcome.failure;
+    // A move that cannot be played there would be drawn on a stone or off the board.
+    if (outcome.move) {
+        hint_->failure = unplayable(positionAfter(hint_->at).referee, *outcome.move);
+        if (!hint_->failure.empty()) hint_->best.reset();
+    }
     // The hint itself is shown with its position; only a failure is news.
     const std::string engine =
         setup_.mode == Mode::Free ? "the engine" : game_.names[playerOf(runningSlot_)];
-    note_ = outcome.move ? "" : "No hint: " + engine + " " + outcome.failure + ".";
+    note_ = hint_->best ? "" : "No hint: " + engine + " " + hint_->failure + ".";
 }
 
 Game GameCore::positionAfter(size_t moves) const {

@@ -454,6 +454,30 @@ TEST(GameCore, AHintWeighsThePositionAskedAboutUntilTheGameChanges) {
     EXPECT_EQ(engines.hint()->reason, Refused::PauseFirst);
 }
 
+TEST(GameCore, AHintOnACellThatIsNotFreeIsNoHint) {
+    struct Case {
+        const char* name;
+        std::pair<int, int> best;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"taken", {10, 10}, "No hint: Fake 1 played 10,10, a cell already taken."},
+        {"off the board", {20, 3}, "No hint: Fake 1 played 20,3, off the board."},
+    };
+    for (const Case& c : cases) {
+        GameCore core = humanGame({{10, 10}, {11, 11}});
+        EXPECT_FALSE(core.hint()) << c.name;
+        const long id = expectTask(core, Kind::Hint);
+        TaskOutcome found;
+        found.move = c.best;
+        EXPECT_TRUE(core.report(id, found)) << c.name;
+        ASSERT_TRUE(core.hintResult()) << c.name;
+        EXPECT_FALSE(core.hintResult()->best) << c.name;
+        EXPECT_EQ(core.note(), c.note) << c.name;
+        EXPECT_FALSE(core.busy()) << c.name;
+    }
+}
+
 TEST(GameCore, TheRecordKeepsTheReviewOrTheLoadedComments) {
     GameRecord loaded;
     loaded.black = "Ann";
