@@ -223,11 +223,15 @@ void GameCore::reportTakeBack(const TaskOutcome& outcome) {
 void GameCore::reportReview(const TaskOutcome& outcome) {
     reviewing_                   = false;
     std::optional<Review> review = outcome.review;
-    // The record comments on each reviewed move: one past the game's last
-    // would be a comment on a move it does not have.
-    if (review && review->moves.size() > movesPlayed()) {
-        review->moves.resize(movesPlayed());
-        review->after.reset();
+    // The review is of the game's moves from the first, and the record
+    // comments on each by its number: one past the game's last, or a number
+    // out of its place, would be a comment on a move the record lacks.
+    if (review) {
+        if (review->moves.size() > movesPlayed()) {
+            review->moves.resize(movesPlayed());
+            review->after.reset();
+        }
+        for (size_t i = 0; i < review->moves.size(); ++i) review->moves[i].number = int(i) + 1;
     }
     if (cancelReview_)
         note_ = "The review was cancelled.";

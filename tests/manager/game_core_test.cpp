@@ -353,6 +353,24 @@ TEST(GameCore, AReviewKeepsOnlyTheMovesTheGameHas) {
     EXPECT_EQ(core.record().notes.size(), 2u);
 }
 
+TEST(GameCore, TheRecordCommentsOnEachReviewedMoveInItsPlace) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.review());
+    const long id = expectTask(core, Kind::Review);
+    // Moves reviewed in order, numbered 0 as a shell that leaves them be.
+    Review review;
+    review.engine = "Fake 1";
+    review.moves.resize(2);
+    review.moves[1].mark = Mark::Blunder;
+    TaskOutcome done;
+    done.review = review;
+    ASSERT_TRUE(core.report(id, done));
+    const GameRecord record = core.record();
+    ASSERT_EQ(record.notes.size(), 2u);
+    EXPECT_NE(record.notes[0].comment, "") << "the first move's comment";
+    EXPECT_EQ(record.notes[1].bad, 2);
+}
+
 TEST(GameCore, SearchLinesGiveTheMoveItsScoreFromBlacksSide) {
     GameCore core(against(0));
     startEngines(core);
