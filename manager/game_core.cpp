@@ -12,6 +12,15 @@ int enginesFor(Mode mode) {
     return mode == Mode::Human ? 1 : mode == Mode::Engines ? 2 : 0;
 }
 
+// Why an engine's move cannot be played on the board; empty when it can.
+std::string unplayable(const Referee& board, std::pair<int, int> move) {
+    const auto [x, y]        = move;
+    const std::string played = "played " + std::to_string(x) + "," + std::to_string(y);
+    if (x < 0 || x >= Side || y < 0 || y >= Side) return played + ", off the board";
+    if (!board.isFree(x, y)) return played + ", a cell already taken";
+    return "";
+}
+
 } // namespace
 
 GameCore::GameCore(const GameSetup& setup) {
@@ -190,13 +199,9 @@ void GameCore::reportStart(const TaskOutcome& outcome) {
 void GameCore::reportMove(const TaskOutcome& outcome) {
     const int player = runningPlayer_;
     if (!outcome.move) return forfeit(player, outcome.failure);
+    const std::string fault = unplayable(game_.referee, *outcome.move);
+    if (!fault.empty()) return forfeit(player, fault);
     const auto [x, y] = *outcome.move;
-    if (x < 0 || x >= Side || y < 0 || y >= Side)
-        return forfeit(player,
-                       "played " + std::to_string(x) + "," + std::to_string(y) + ", off the board");
-    if (!game_.referee.isFree(x, y))
-        return forfeit(player, "played " + std::to_string(x) + "," + std::to_string(y) +
-                                   ", a cell already taken");
     place(x, y, searchEvaluation_);
     note_ = game_.names[player] + " played " + cellName(x, y) + ".";
 }
@@ -218,16 +223,27 @@ void GameCore::reportTakeBack(const TaskOutcome& outcome) {
 }
 
 void GameCore::reportReview(const TaskOutcome& outcome) {
-    reviewing_ = false;
+    reviewing_                   = false;
+    std::optional<Review> review = outcome.review;
+    // The review is of the game's moves from the first, and the record
+    // comments on each by its number: one past the game's last, or a number
+    // out of its place, would be a comment on a move the record lacks.
+    if (review) {
+        if (review->moves.size() > movesPlayed()) {
+            review->moves.resize(movesPlayed());
+            review->after.reset();
+        }
+        for (size_t i = 0; i < review->moves.size(); ++i) review->moves[i].number = int(i) + 1;
+    }
     if (cancelReview_)
         note_ = "The review was cancelled.";
-    else if (!outcome.review)
+    else if (!review)
         note_ = "The review could not start its engine: " + outcome.failure;
-    else if (!outcome.review->failure.empty())
-        note_ = "The review stopped: " + outcome.review->failure + ".";
+    else if (!review->failure.empty())
+        note_ = "The review stopped: " + review->failure + ".";
     else
-        note_ = reviewSummary(*outcome.review);
-    if (!cancelReview_) review_ = outcome.review;
+        note_ = reviewSummary(*review);
+    if (!cancelReview_) review_ = std::move(review);
 }
 
 void GameCore::reportHint(const TaskOutcome& outcome) {
@@ -235,10 +251,15 @@ void GameCore::reportHint(const TaskOutcome& outcome) {
     hint_->best       = outcome.move;
     hint_->evaluation = searchEvaluation_;
     hint_->failure    = outcome.failure;
+    // A move that cannot be played there would be drawn on a stone or off the board.
+    if (outcome.move) {
+        hint_->failure = unplayable(positionAfter(hint_->at).referee, *outcome.move);
+        if (!hint_->failure.empty()) hint_->best.reset();
+    }
     // The hint itself is shown with its position; only a failure is news.
     const std::string engine =
         setup_.mode == Mode::Free ? "the engine" : game_.names[playerOf(runningSlot_)];
-    note_ = outcome.move ? "" : "No hint: " + engine + " " + outcome.failure + ".";
+    note_ = hint_->best ? "" : "No hint: " + engine + " " + hint_->failure + ".";
 }
 
 Game GameCore::positionAfter(size_t moves) const {
@@ -418,6 +439,12 @@ std::optional<Refusal> GameCore::hint(std::optional<size_t> at) {
 
 std::optional<Refusal> GameCore::cancelReview() {
     if (!reviewing_) return Refusal{Refused::NoReview, "no review is running"};
+    // Not handed out yet: no engine need start for an outcome thrown away.
+    if (!running_) {
+        reviewing_ = false;
+        note_      = "The review was cancelled.";
+        return std::nullopt;
+    }
     cancelReview_ = true;
     return std::nullopt;
 }

@@ -319,6 +319,61 @@ TEST(GameCore, AReviewRunsAloneAndIsDroppedByAChange) {
     EXPECT_EQ(cancelled.note(), "The review was cancelled.");
 }
 
+TEST(GameCore, AReviewCancelledBeforeItsTaskIsHandedOutEndsAtOnce) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.review());
+    EXPECT_FALSE(core.cancelReview());
+    // No engine is started for a review whose outcome would be thrown away.
+    EXPECT_FALSE(core.takeTask());
+    EXPECT_FALSE(core.reviewing());
+    EXPECT_FALSE(core.busy());
+    EXPECT_FALSE(core.reviewResult());
+    EXPECT_EQ(core.note(), "The review was cancelled.");
+    const auto again = core.cancelReview();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->reason, Refused::NoReview);
+    EXPECT_FALSE(core.move(12, 12));
+}
+
+TEST(GameCore, AReviewKeepsOnlyTheMovesTheGameHas) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.review());
+    const long id = expectTask(core, Kind::Review);
+    Review review;
+    review.engine = "Fake 1";
+    review.moves.resize(3);
+    for (size_t i = 0; i < review.moves.size(); ++i) review.moves[i].number = int(i) + 1;
+    review.moves[2].played = {5, 5, 0};
+    review.after           = PositionView{};
+    TaskOutcome done;
+    done.review = review;
+    ASSERT_TRUE(core.report(id, done));
+    ASSERT_TRUE(core.reviewResult());
+    // A third reviewed move would be a comment on a move the record lacks.
+    ASSERT_EQ(core.reviewResult()->moves.size(), 2u);
+    EXPECT_FALSE(core.reviewResult()->after) << "the position after the third move";
+    EXPECT_EQ(core.note(), "Reviewed 2 moves: no move marked.");
+    EXPECT_EQ(core.record().notes.size(), 2u);
+}
+
+TEST(GameCore, TheRecordCommentsOnEachReviewedMoveInItsPlace) {
+    GameCore core = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(core.review());
+    const long id = expectTask(core, Kind::Review);
+    // Moves reviewed in order, numbered 0 as a shell that leaves them be.
+    Review review;
+    review.engine = "Fake 1";
+    review.moves.resize(2);
+    review.moves[1].mark = Mark::Blunder;
+    TaskOutcome done;
+    done.review = review;
+    ASSERT_TRUE(core.report(id, done));
+    const GameRecord record = core.record();
+    ASSERT_EQ(record.notes.size(), 2u);
+    EXPECT_NE(record.notes[0].comment, "") << "the first move's comment";
+    EXPECT_EQ(record.notes[1].bad, 2);
+}
+
 TEST(GameCore, SearchLinesGiveTheMoveItsScoreFromBlacksSide) {
     GameCore core(against(0));
     startEngines(core);
@@ -529,6 +584,30 @@ TEST(GameCore, EveryTaskCarriesTheGamesSettings) {
     record.moves = {{10, 10, 0}};
     core.load(core.setup(), record);
     carries(Kind::Start, {0, 300, 250}, "loaded game");
+}
+
+TEST(GameCore, AHintOnACellThatIsNotFreeIsNoHint) {
+    struct Case {
+        const char* name;
+        std::pair<int, int> best;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"taken", {10, 10}, "No hint: Fake 1 played 10,10, a cell already taken."},
+        {"off the board", {20, 3}, "No hint: Fake 1 played 20,3, off the board."},
+    };
+    for (const Case& c : cases) {
+        GameCore core = humanGame({{10, 10}, {11, 11}});
+        EXPECT_FALSE(core.hint()) << c.name;
+        const long id = expectTask(core, Kind::Hint);
+        TaskOutcome found;
+        found.move = c.best;
+        EXPECT_TRUE(core.report(id, found)) << c.name;
+        ASSERT_TRUE(core.hintResult()) << c.name;
+        EXPECT_FALSE(core.hintResult()->best) << c.name;
+        EXPECT_EQ(core.note(), c.note) << c.name;
+        EXPECT_FALSE(core.busy()) << c.name;
+    }
 }
 
 TEST(GameCore, TheRecordKeepsTheReviewOrTheLoadedComments) {
