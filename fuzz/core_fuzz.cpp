@@ -96,7 +96,8 @@ std::vector<std::string> shown(const GameCore& core) {
     std::vector<std::string> lines;
     const GameSetup& s = core.setup();
     lines.push_back("setup " + std::to_string(int(s.mode)) + " " + std::to_string(s.human) + " " +
-                    std::to_string(s.rule) + " " + std::to_string(s.thinkingMs) + " " + s.person);
+                    std::to_string(s.settings.rule) + " " + std::to_string(s.settings.thinkingMs) +
+                    " " + s.person);
     const Game& g = core.game();
     std::string stones;
     for (const Stone& st : g.referee.moves())
@@ -169,7 +170,8 @@ void checkGame(const GameCore& core) {
     if (record.moves.size() != core.movesPlayed()) fail("the record's moves are not the board's");
     if (core.evaluations().size() != core.movesPlayed()) fail("an evaluation is not one a move");
     if (record.notes.size() > record.moves.size()) fail("more notes than moves in the record");
-    if (game.rule != core.setup().rule || record.rule != game.rule) fail("the rule differs");
+    if (game.rule != core.setup().settings.rule || record.rule != game.rule)
+        fail("the rule differs");
     Referee replay;
     for (size_t i = 0; i < record.moves.size(); ++i) {
         const Stone& s = record.moves[i];
@@ -241,7 +243,8 @@ void checkTask(const GameCore& before, const GameCore& core, const EngineTask& t
     const GameSetup& setup = core.setup();
     const Game& game       = core.game();
     if (task.engines != enginesFor(setup.mode)) fail("the task's engines are not the mode's");
-    if (task.settings.rule != game.rule || task.settings.thinkingMs != setup.thinkingMs)
+    if (task.settings.rule != game.rule || task.settings.thinkingMs != setup.settings.thinkingMs ||
+        task.settings.marginMs != setup.settings.marginMs)
         fail("the task's settings are not the game's");
     const bool search = task.kind == Kind::Move || task.kind == Kind::Hint;
     if (core.thinking() != (task.kind == Kind::Move ? task.player : -1))
@@ -295,11 +298,11 @@ const char* const Names[] = {"Player", "", "Ann", "engine", "Vorlane 1.0", "x]y\
 GameSetup someSetup(Bytes& in) {
     static const int times[] = {0, 1, 100, 1000, 5000, -5, INT_MAX};
     GameSetup setup;
-    setup.mode       = Mode(in.below(3));
-    setup.human      = in.below(2);
-    setup.rule       = in.below(2);
-    setup.thinkingMs = times[in.below(int(std::size(times)))];
-    setup.person     = Names[in.below(int(std::size(Names)))];
+    setup.mode                = Mode(in.below(3));
+    setup.human               = in.below(2);
+    setup.settings.rule       = in.below(2);
+    setup.settings.thinkingMs = times[in.below(int(std::size(times)))];
+    setup.person              = Names[in.below(int(std::size(Names)))];
     return setup;
 }
 
@@ -730,7 +733,7 @@ void playStep(Bytes& in, GameCore& core, Shell& shell) {
         const int ms             = times[in.below(int(std::size(times)))];
         step                     = "setThinkingTime " + std::to_string(ms);
         core.setThinkingTime(ms);
-        if (core.setup().thinkingMs != ms) fail("the thinking time was not set");
+        if (core.setup().settings.thinkingMs != ms) fail("the thinking time was not set");
         break;
     }
     case 15:
