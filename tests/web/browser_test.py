@@ -211,6 +211,7 @@ class WebBoard(PageChecks, ServedTest):
         self.tap_cell(9, 9)
         self.assertEqual(self.stones(), 0, 'the first tap only shows where the stone would go')
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board [data-preview="9,9"]')), 1)
+        self.assertIn('Tap J9 again to place the stone', self.text('#message'))
         self.tap_cell(8, 8)
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#board [data-preview="8,8"]')), 1)
         self.tap_cell(8, 8)
@@ -219,6 +220,20 @@ class WebBoard(PageChecks, ServedTest):
         self.assertEqual(self.driver.execute_script('return window.scrollY'), scrolled)
         self.assertLessEqual(self.box('#board')['bottom'], self.inner_height())
         self.screenshot('web-phone.png')
+
+    def test_phone_on_its_side_shows_board_status_and_controls(self):
+        self.click_cell(9, 9)
+        self.wait_for(lambda: self.stones() == 2, "the engine's reply")
+        self.viewport(844, 390, phone=True)
+        self.wait_for(lambda: self.stones() == 2, 'the game on the phone')
+        board = self.box('#board')
+        self.assertGreaterEqual(board['width'], 300, 'the board as tall as the screen allows')
+        for selector in ('#board', '#status', '#undo', '#hint', '#review-start'):
+            box = self.box(selector)
+            self.assertLessEqual(box['bottom'], self.inner_height(), selector)
+            self.assertLessEqual(box['right'], 844, selector)
+        self.assertEqual(self.driver.execute_script('return window.scrollY'), 0)
+        self.screenshot('web-phone-landscape.png')
 
     def test_new_game_keeps_the_last_in_recent_games(self):
         self.click_cell(9, 9)

@@ -23,10 +23,12 @@ const at = (i) => EDGE + i * STEP;
 const key = (x, y) => `${x},${y}`;
 
 export class Board {
-  // onPick(x, y) is called for a stone placed on a point.
-  constructor(svg, onPick) {
+  // onPick(x, y) is called for a stone placed on a point; onPreview(x, y)
+  // for a first tap that shows where it would go.
+  constructor(svg, onPick, onPreview = () => {}) {
     this.svg = svg;
     this.onPick = onPick;
+    this.onPreview = onPreview;
     const span = 2 * EDGE + (SIZE - 1) * STEP;
     svg.setAttribute('viewBox', `0 0 ${span} ${span}`);
     svg.append(element('rect', { x: 0, y: 0, width: span, height: span, class: 'wood' }));
@@ -74,6 +76,7 @@ export class Board {
     if (tap(this.preview, x, y) === 'place') return this.onPick(x, y);
     this.preview = [x, y];
     this.showGhost(x, y);
+    this.onPreview(x, y);
   }
 
   showGhost(x, y) {

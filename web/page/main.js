@@ -36,7 +36,7 @@ let staleNote = null; // the note the person stepped away from
 // it chose, from black's side: a move's score is smoothed with them.
 const searches = new Map();
 
-const board = new Board($('board'), pick);
+const board = new Board($('board'), pick, (x, y) => say(`Tap ${cellName(x, y)} again to place the stone.`));
 
 // A browser that keeps nothing (storage off) still plays; it only forgets.
 function storageOf(get) {
