@@ -285,9 +285,29 @@ void GameCore::forfeit(int player, const std::string& reason) {
     note_ = game_.ending;
 }
 
+namespace {
+
+// Each refusal that several requests give, in one place.
+Refusal reviewingRefusal() {
+    return {Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+}
+Refusal engineFailedRefusal() {
+    return {Refused::EngineFailed, "the engine failed: start a new game"};
+}
+Refusal gameOverRefusal() {
+    return {Refused::GameOver, "the game is over"};
+}
+Refusal pauseFirstRefusal() {
+    return {Refused::PauseFirst, "pause the engines first"};
+}
+Refusal noSuchPositionRefusal(size_t played) {
+    return {Refused::NoSuchPosition, "there is no position after move " + std::to_string(played)};
+}
+
+} // namespace
+
 std::optional<Refusal> GameCore::refuseWhileBusy() const {
-    if (reviewing_)
-        return Refusal{Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+    if (reviewing_) return reviewingRefusal();
     if (!busy()) return std::nullopt;
     if (!enginesReady_) return Refusal{Refused::Busy, "the engine is starting; wait a moment"};
     if (takeBackTo_)
@@ -295,28 +315,36 @@ std::optional<Refusal> GameCore::refuseWhileBusy() const {
     return Refusal{Refused::Busy, "the engine is thinking; wait for its move"};
 }
 
-std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
+bool GameCore::overAfter(size_t moves) const {
+    // Only the last position can be over: no move follows a five or a forfeit.
+    return moves == movesPlayed() && game_.over;
+}
+
+std::optional<Refusal> GameCore::mayMove(std::optional<size_t> at) const {
     if (setup_.mode == Mode::Engines)
         return Refusal{Refused::EnginesPlay,
                        "the engines play this game; start a game against the engine to play"};
     if (auto refusal = refuseWhileBusy()) return refusal;
     const size_t played = movesPlayed();
     const size_t from   = at.value_or(played);
-    if (from > played)
-        return Refusal{Refused::NoSuchPosition,
-                       "there is no position after move " + std::to_string(played)};
+    if (from > played) return noSuchPositionRefusal(played);
     // From any position: the engine that failed cannot answer a move.
-    if (game_.forfeited())
-        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
-    const Game position = positionAfter(from);
-    if (position.over) return Refusal{Refused::GameOver, "the game is over"};
+    if (game_.forfeited()) return engineFailedRefusal();
+    if (overAfter(from)) return gameOverRefusal();
+    if (setup_.mode == Mode::Human && int(from % 2) != setup_.human)
+        return Refusal{Refused::NotYourTurn, "it is the engine's turn"};
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
+    if (auto refusal = mayMove(at)) return refusal;
     if (x < 0 || x >= Side || y < 0 || y >= Side)
         return Refusal{Refused::OffBoard,
                        std::to_string(x) + "," + std::to_string(y) + " is off the board"};
-    if (!position.referee.isFree(x, y))
+    const size_t played = movesPlayed();
+    const size_t from   = at.value_or(played);
+    if (!positionAfter(from).referee.isFree(x, y))
         return Refusal{Refused::Taken, cellName(x, y) + " is taken"};
-    if (setup_.mode == Mode::Human && position.referee.toMove() != setup_.human)
-        return Refusal{Refused::NotYourTurn, "it is the engine's turn"};
     note_.clear();
     // The engines must take back what they hold; a free board has none.
     if (from < played && setup_.mode == Mode::Human) {
@@ -329,36 +357,54 @@ std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::undo() {
+std::optional<Refusal> GameCore::mayUndo() const {
     if (setup_.mode == Mode::Engines)
         return Refusal{Refused::EnginesPlay,
                        "the engines play this game: there is nothing of yours to take back"};
     if (auto refusal = refuseWhileBusy()) return refusal;
-    if (game_.forfeited())
-        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
-    const size_t played = movesPlayed();
-    if (setup_.mode == Mode::Free) {
-        if (played == 0)
-            return Refusal{Refused::NothingToTakeBack, "there is no move to take back"};
-        takeBackOne();
-        return std::nullopt;
-    }
-    // Back to the position before the person's own last stone.
-    for (size_t to = played; to-- > 0;)
-        if (to % 2 == size_t(setup_.human)) {
-            takeBackTo_ = to;
-            return std::nullopt;
-        }
-    return Refusal{Refused::NothingToTakeBack, "you have no stone to take back"};
+    if (game_.forfeited()) return engineFailedRefusal();
+    if (!undoTarget())
+        return Refusal{Refused::NothingToTakeBack, setup_.mode == Mode::Free
+                                                       ? "there is no move to take back"
+                                                       : "you have no stone to take back"};
+    return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::swap() {
+std::optional<size_t> GameCore::undoTarget() const {
+    const size_t played = movesPlayed();
+    if (setup_.mode == Mode::Free)
+        return played == 0 ? std::nullopt : std::optional<size_t>(played - 1);
+    // Back to the position before the person's own last stone.
+    for (size_t to = played; to-- > 0;)
+        if (to % 2 == size_t(setup_.human)) return to;
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::undo() {
+    if (auto refusal = mayUndo()) return refusal;
+    if (setup_.mode == Mode::Free)
+        takeBackOne();
+    else
+        takeBackTo_ = undoTarget();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::maySwap() const {
     if (auto refusal = refuseWhileBusy()) return refusal;
     if (setup_.mode != Mode::Human)
         return Refusal{Refused::NotAgainstEngine, "swap is for games against the engine"};
-    const int human = 1 - setup_.human;
+    return std::nullopt;
+}
+
+bool GameCore::swapStartsOver() const {
     // Nothing to continue: the person plays the other colour in a new game.
-    if (game_.over || movesPlayed() == 0) {
+    return game_.over || movesPlayed() == 0;
+}
+
+std::optional<Refusal> GameCore::swap() {
+    if (auto refusal = maySwap()) return refusal;
+    const int human = 1 - setup_.human;
+    if (swapStartsOver()) {
         GameSetup setup = setup_;
         setup.human     = human;
         newGame(setup);
@@ -374,20 +420,30 @@ std::optional<Refusal> GameCore::swap() {
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::setPaused(bool paused) {
+std::optional<Refusal> GameCore::mayPause(bool) const {
     if (setup_.mode != Mode::Engines)
         return Refusal{Refused::NotEngineGame, "only engine against engine pauses"};
-    if (reviewing_)
-        return Refusal{Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+    if (reviewing_) return reviewingRefusal();
+    // A finished game has no move to hold back or to go on with.
+    if (game_.over) return gameOverRefusal();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::setPaused(bool paused) {
+    if (auto refusal = mayPause(paused)) return refusal;
     paused_ = paused;
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::review() {
-    if (setup_.mode == Mode::Engines && !paused_ && !game_.over)
-        return Refusal{Refused::PauseFirst, "pause the engines first"};
+std::optional<Refusal> GameCore::mayReview() const {
+    if (setup_.mode == Mode::Engines && !paused_ && !game_.over) return pauseFirstRefusal();
     if (auto refusal = refuseWhileBusy()) return refusal;
     if (movesPlayed() == 0) return Refusal{Refused::NoMoves, "there is no move to review"};
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::review() {
+    if (auto refusal = mayReview()) return refusal;
     reviewing_    = true;
     cancelReview_ = false;
     reviewDone_   = 0;
@@ -398,26 +454,31 @@ std::optional<Refusal> GameCore::review() {
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::hint(std::optional<size_t> at) {
-    if (setup_.mode == Mode::Engines && !paused_ && !game_.over)
-        return Refusal{Refused::PauseFirst, "pause the engines first"};
+std::optional<Refusal> GameCore::mayHint(std::optional<size_t> at) const {
+    if (setup_.mode == Mode::Engines && !paused_ && !game_.over) return pauseFirstRefusal();
     if (auto refusal = refuseWhileBusy()) return refusal;
     const size_t from = at.value_or(movesPlayed());
-    if (from > movesPlayed())
-        return Refusal{Refused::NoSuchPosition,
-                       "there is no position after move " + std::to_string(movesPlayed())};
-    if (game_.forfeited() && setup_.mode != Mode::Free)
-        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
-    const Game position = positionAfter(from);
-    if (position.over) return Refusal{Refused::GameOver, "the game is over"};
+    if (from > movesPlayed()) return noSuchPositionRefusal(movesPlayed());
+    if (game_.forfeited() && setup_.mode != Mode::Free) return engineFailedRefusal();
+    if (overAfter(from)) return gameOverRefusal();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::hint(std::optional<size_t> at) {
+    if (auto refusal = mayHint(at)) return refusal;
     hint_     = Hint();
-    hint_->at = from;
+    hint_->at = at.value_or(movesPlayed());
     note_.clear();
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::cancelReview() {
+std::optional<Refusal> GameCore::mayCancelReview() const {
     if (!reviewing_) return Refusal{Refused::NoReview, "no review is running"};
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::cancelReview() {
+    if (auto refusal = mayCancelReview()) return refusal;
     cancelReview_ = true;
     return std::nullopt;
 }

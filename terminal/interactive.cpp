@@ -428,7 +428,7 @@ class TerminalGame {
 
     // The engine takes over the person's side, or a new game starts.
     void swap() {
-        const bool newGame = game().over || core_.movesPlayed() == 0;
+        const bool newGame = core_.swapStartsOver();
         if (const auto refusal = core_.swap()) {
             note_ = refusalText(*refusal, "");
             return;

@@ -288,6 +288,114 @@ TEST(GameCore, EnginesPauseAfterTheMoveInHandAndReviewOnlyThen) {
     EXPECT_EQ(second->player, 1);
 }
 
+TEST(GameCore, AFinishedEngineGameNeitherPausesNorResumes) {
+    GameCore core(against(0, Mode::Engines));
+    startEngines(core);
+    const long id = expectTask(core, Kind::Move);
+    TaskOutcome failed;
+    failed.failedSlot = 0;
+    failed.failure    = "crashed";
+    ASSERT_TRUE(core.report(id, failed));
+    ASSERT_TRUE(core.game().over);
+    for (const bool paused : {true, false}) {
+        const auto refusal = core.setPaused(paused);
+        ASSERT_TRUE(refusal) << paused;
+        EXPECT_EQ(refusal->reason, Refused::GameOver) << paused;
+    }
+    EXPECT_FALSE(core.paused());
+}
+
+// What the front ends ask before offering a request is what the request
+// then answers, in every kind of situation.
+TEST(GameCore, EachRequestIsAllowedExactlyWhenItIsTaken) {
+    const auto forfeited = [](GameCore core) {
+        const long id = expectTask(core, Kind::Move);
+        TaskOutcome failed;
+        failed.failedSlot = 0;
+        failed.failure    = "crashed";
+        EXPECT_TRUE(core.report(id, failed));
+        return core;
+    };
+    GameCore starting(against(0));
+    GameCore engines(against(0, Mode::Engines));
+    startEngines(engines);
+    GameCore paused = engines;
+    EXPECT_FALSE(paused.setPaused(true));
+    GameCore reviewing = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(reviewing.review());
+    GameCore free(against(0, Mode::Free));
+    startEngines(free);
+    GameCore white(against(1));
+    startEngines(white);
+    engineMoves(white, 10, 10);
+    const struct {
+        const char* name;
+        GameCore core;
+    } situations[] = {
+        {"starting", starting},
+        {"a new game", humanGame({})},
+        {"mid game", humanGame({{10, 10}, {11, 11}})},
+        {"the engine thinks", humanGame({{10, 10}})},
+        {"white, before any own stone", white},
+        {"the engine failed", forfeited(humanGame({{10, 10}, {11, 11}, {10, 11}}))},
+        {"black won",
+         humanGame(
+             {{5, 10}, {5, 11}, {6, 10}, {6, 11}, {7, 10}, {7, 11}, {8, 10}, {8, 12}, {9, 10}})},
+        {"engines running", engines},
+        {"engines paused", paused},
+        {"engines, one failed", forfeited(engines)},
+        {"reviewing", reviewing},
+        {"a free board", free},
+    };
+    using Ask  = std::function<std::optional<Refusal>(const GameCore&)>;
+    using Take = std::function<std::optional<Refusal>(GameCore&)>;
+    const struct {
+        const char* name;
+        Ask ask;
+        Take take;
+    } requests[] = {
+        {"move", [](const GameCore& c) { return c.mayMove(); },
+         [](GameCore& c) { return c.move(0, 0); }},
+        {"move at 0", [](const GameCore& c) { return c.mayMove(0); },
+         [](GameCore& c) { return c.move(0, 0, 0); }},
+        {"move at 1", [](const GameCore& c) { return c.mayMove(1); },
+         [](GameCore& c) { return c.move(0, 0, 1); }},
+        {"undo", [](const GameCore& c) { return c.mayUndo(); },
+         [](GameCore& c) { return c.undo(); }},
+        {"swap", [](const GameCore& c) { return c.maySwap(); },
+         [](GameCore& c) { return c.swap(); }},
+        {"pause", [](const GameCore& c) { return c.mayPause(true); },
+         [](GameCore& c) { return c.setPaused(true); }},
+        {"resume", [](const GameCore& c) { return c.mayPause(false); },
+         [](GameCore& c) { return c.setPaused(false); }},
+        {"review", [](const GameCore& c) { return c.mayReview(); },
+         [](GameCore& c) { return c.review(); }},
+        {"cancel review", [](const GameCore& c) { return c.mayCancelReview(); },
+         [](GameCore& c) { return c.cancelReview(); }},
+        {"hint", [](const GameCore& c) { return c.mayHint(); },
+         [](GameCore& c) { return c.hint(); }},
+        {"hint at 0", [](const GameCore& c) { return c.mayHint(0); },
+         [](GameCore& c) { return c.hint(0); }},
+    };
+    for (const auto& situation : situations)
+        for (const auto& request : requests) {
+            GameCore core          = situation.core;
+            const auto asked       = request.ask(core);
+            const auto refusal     = request.take(core);
+            const std::string what = std::string(situation.name) + ", " + request.name;
+            ASSERT_EQ(asked.has_value(), refusal.has_value()) << what;
+            if (!asked) continue;
+            EXPECT_EQ(asked->reason, refusal->reason) << what;
+            EXPECT_EQ(asked->message, refusal->message) << what;
+        }
+    // The measured cases the page had otherwise.
+    EXPECT_EQ(forfeited(humanGame({{10, 10}})).mayUndo()->reason, Refused::EngineFailed);
+    EXPECT_FALSE(
+        humanGame({{5, 10}, {5, 11}, {6, 10}, {6, 11}, {7, 10}, {7, 11}, {8, 10}, {8, 12}, {9, 10}})
+            .maySwap());
+    EXPECT_EQ(white.mayUndo()->reason, Refused::NothingToTakeBack);
+}
+
 TEST(GameCore, AReviewRunsAloneAndIsDroppedByAChange) {
     GameCore core = humanGame({{10, 10}, {11, 11}});
     EXPECT_FALSE(core.review());
