@@ -43,6 +43,37 @@ json viewOf(const manager::PositionView& view) {
             {"best", cellOf(view.best)}};
 }
 
+// Whether the person may do something now, and the core's reason if not;
+// `wait` when the refusal passes once the engines are done.
+json actionJson(const std::optional<manager::Refusal>& refusal) {
+    using manager::Refused;
+    if (!refusal) return {{"allowed", true}};
+    return {{"allowed", false},
+            {"reason", refusal->message},
+            {"wait", refusal->reason == Refused::Busy || refusal->reason == Refused::Reviewing}};
+}
+
+json actionsJson(const manager::GameCore& core) {
+    return {
+        {"new", actionJson(std::nullopt)},
+        {"undo", actionJson(core.mayUndo())},
+        {"swap", actionJson(core.maySwap())},
+        {"pause", actionJson(core.mayPause(true))},
+        {"resume", actionJson(core.mayPause(false))},
+        {"review", actionJson(core.mayReview())},
+        {"cancelReview", actionJson(core.mayCancelReview())},
+    };
+}
+
+// What each position on view allows: a stone, a hint.
+json positionsJson(const manager::GameCore& core) {
+    json positions = json::array();
+    for (size_t at = 0; at <= core.movesPlayed(); ++at)
+        positions.push_back(
+            {{"move", actionJson(core.mayMove(at))}, {"hint", actionJson(core.mayHint(at))}});
+    return positions;
+}
+
 json reviewJson(const manager::GameCore& core) {
     const auto& result = core.reviewResult();
     if (!core.reviewing() && !result) return json();
@@ -154,6 +185,8 @@ json gameJson(const manager::GameCore& core, long version) {
         {"review", reviewJson(core)},
         {"hint", hintJson(core)},
         {"notes", notes},
+        {"actions", actionsJson(core)},
+        {"positions", positionsJson(core)},
     };
 }
 

@@ -305,17 +305,118 @@ TEST(GameCore, AFinishedEngineGameNeitherPausesNorResumes) {
     EXPECT_FALSE(core.paused());
 }
 
+GameCore blackWon() {
+    // Black (the person) makes five in row 10 with the ninth move.
+    return humanGame(
+        {{5, 10}, {5, 11}, {6, 10}, {6, 11}, {7, 10}, {7, 11}, {8, 10}, {8, 12}, {9, 10}});
+}
+
+GameCore engineFailed(GameCore core) {
+    const long id = expectTask(core, Kind::Move);
+    TaskOutcome failed;
+    failed.failedSlot = 0;
+    failed.failure    = "crashed";
+    EXPECT_TRUE(core.report(id, failed));
+    return core;
+}
+
+// What the page offers, the page no longer deciding it: a stone on the
+// position on view, and each button.
+TEST(GameCore, WhatThePersonMayDoInEachSituation) {
+    GameCore engines(against(0, Mode::Engines));
+    startEngines(engines);
+    engineMoves(engines, 10, 10);
+    GameCore paused = engines;
+    EXPECT_FALSE(paused.setPaused(true));
+    GameCore free(against(0, Mode::Free));
+    startEngines(free);
+    EXPECT_FALSE(free.move(10, 10));
+    EXPECT_FALSE(free.move(11, 11));
+    GameCore white(against(1));
+    startEngines(white);
+    engineMoves(white, 10, 10);
+    EXPECT_FALSE(white.move(11, 11));
+    engineMoves(white, 12, 12);
+    GameCore reviewing = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(reviewing.review());
+
+    using Answer      = std::optional<Refused>;
+    const auto answer = [](const std::optional<Refusal>& refusal) {
+        return refusal ? Answer(refusal->reason) : std::nullopt;
+    };
+    const struct {
+        const char* name;
+        GameCore core;
+        size_t at;
+        Answer move;
+    } stones[] = {
+        {"mid game, the person to move", humanGame({{10, 10}, {11, 11}}), 2, {}},
+        {"mid game, the engine's move", humanGame({{10, 10}, {11, 11}}), 1, Refused::NotYourTurn},
+        {"mid game, the empty board", humanGame({{10, 10}, {11, 11}}), 0, {}},
+        {"white, white's move", white, 1, {}},
+        {"the engine thinks", humanGame({{10, 10}}), 1, Refused::Busy},
+        {"reviewing", reviewing, 2, Refused::Reviewing},
+        {"engines", engines, 0, Refused::EnginesPlay},
+        {"black won, the end", blackWon(), 9, Refused::GameOver},
+        {"black won, the empty board", blackWon(), 0, {}},
+        {"a free board, white's move", free, 1, {}},
+        {"the engine failed, an earlier position",
+         engineFailed(humanGame({{10, 10}, {11, 11}, {10, 11}})), 0, Refused::EngineFailed},
+    };
+    for (const auto& c : stones) EXPECT_EQ(answer(c.core.mayMove(c.at)), c.move) << c.name;
+
+    const struct {
+        const char* name;
+        GameCore core;
+        Answer undo, swap, pause, review, hint;
+    } buttons[] = {
+        {"mid game", humanGame({{10, 10}, {11, 11}}), {}, {}, Refused::NotEngineGame, {}, {}},
+        {"a new game",
+         humanGame({}),
+         Refused::NothingToTakeBack,
+         {},
+         Refused::NotEngineGame,
+         Refused::NoMoves,
+         {}},
+        {"the engine thinks", humanGame({{10, 10}}), Refused::Busy, Refused::Busy,
+         Refused::NotEngineGame, Refused::Busy, Refused::Busy},
+        {"reviewing", reviewing, Refused::Reviewing, Refused::Reviewing, Refused::NotEngineGame,
+         Refused::Reviewing, Refused::Reviewing},
+        // Swap at the end starts a new game, the colours changed.
+        {"black won", blackWon(), {}, {}, Refused::NotEngineGame, {}, Refused::GameOver},
+        {"engines running",
+         engines,
+         Refused::EnginesPlay,
+         Refused::Busy,
+         {},
+         Refused::PauseFirst,
+         Refused::PauseFirst},
+        {"engines paused", paused, Refused::EnginesPlay, Refused::NotAgainstEngine, {}, {}, {}},
+        {"a free board", free, {}, Refused::NotAgainstEngine, Refused::NotEngineGame, {}, {}},
+        // The failed engine takes nothing back.
+        {"the engine failed",
+         engineFailed(humanGame({{10, 10}, {11, 11}, {10, 11}})),
+         Refused::EngineFailed,
+         {},
+         Refused::NotEngineGame,
+         {},
+         Refused::EngineFailed},
+    };
+    for (const auto& c : buttons) {
+        const GameCore& core = c.core;
+        EXPECT_EQ(answer(core.mayUndo()), c.undo) << c.name;
+        EXPECT_EQ(answer(core.maySwap()), c.swap) << c.name;
+        EXPECT_EQ(answer(core.mayPause(!core.paused())), c.pause) << c.name;
+        EXPECT_EQ(answer(core.mayReview()), c.review) << c.name;
+        EXPECT_EQ(answer(core.mayHint()), c.hint) << c.name;
+    }
+    // A finished game still takes a hint about an earlier position.
+    EXPECT_FALSE(blackWon().mayHint(1));
+}
+
 // What the front ends ask before offering a request is what the request
 // then answers, in every kind of situation.
 TEST(GameCore, EachRequestIsAllowedExactlyWhenItIsTaken) {
-    const auto forfeited = [](GameCore core) {
-        const long id = expectTask(core, Kind::Move);
-        TaskOutcome failed;
-        failed.failedSlot = 0;
-        failed.failure    = "crashed";
-        EXPECT_TRUE(core.report(id, failed));
-        return core;
-    };
     GameCore starting(against(0));
     GameCore engines(against(0, Mode::Engines));
     startEngines(engines);
@@ -337,13 +438,11 @@ TEST(GameCore, EachRequestIsAllowedExactlyWhenItIsTaken) {
         {"mid game", humanGame({{10, 10}, {11, 11}})},
         {"the engine thinks", humanGame({{10, 10}})},
         {"white, before any own stone", white},
-        {"the engine failed", forfeited(humanGame({{10, 10}, {11, 11}, {10, 11}}))},
-        {"black won",
-         humanGame(
-             {{5, 10}, {5, 11}, {6, 10}, {6, 11}, {7, 10}, {7, 11}, {8, 10}, {8, 12}, {9, 10}})},
+        {"the engine failed", engineFailed(humanGame({{10, 10}, {11, 11}, {10, 11}}))},
+        {"black won", blackWon()},
         {"engines running", engines},
         {"engines paused", paused},
-        {"engines, one failed", forfeited(engines)},
+        {"engines, one failed", engineFailed(engines)},
         {"reviewing", reviewing},
         {"a free board", free},
     };
@@ -388,12 +487,6 @@ TEST(GameCore, EachRequestIsAllowedExactlyWhenItIsTaken) {
             EXPECT_EQ(asked->reason, refusal->reason) << what;
             EXPECT_EQ(asked->message, refusal->message) << what;
         }
-    // The measured cases the page had otherwise.
-    EXPECT_EQ(forfeited(humanGame({{10, 10}})).mayUndo()->reason, Refused::EngineFailed);
-    EXPECT_FALSE(
-        humanGame({{5, 10}, {5, 11}, {6, 10}, {6, 11}, {7, 10}, {7, 11}, {8, 10}, {8, 12}, {9, 10}})
-            .maySwap());
-    EXPECT_EQ(white.mayUndo()->reason, Refused::NothingToTakeBack);
 }
 
 TEST(GameCore, AReviewRunsAloneAndIsDroppedByAChange) {

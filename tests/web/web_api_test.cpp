@@ -109,6 +109,12 @@ TEST_F(WebApi, APersonPlaysTheEngineAndTakesBack) {
     EXPECT_TRUE(s["evaluations"][1].contains("score")) << s;
     EXPECT_FALSE(s["depths"].empty());
     EXPECT_EQ(s["names"][1], "Vorlane 1.0");
+    // A stone may go on each position on view where the person is to move.
+    ASSERT_EQ(s["positions"].size(), 3u) << s;
+    EXPECT_EQ(s["positions"][0]["move"], json({{"allowed", true}}));
+    EXPECT_EQ(s["positions"][1]["move"],
+              json({{"allowed", false}, {"reason", "it is the engine's turn"}, {"wait", false}}));
+    EXPECT_EQ(s["positions"][2]["move"], json({{"allowed", true}}));
 
     ASSERT_EQ(post("/api/games/" + id + "/undo", "").status, 200);
     s = settled(id);
@@ -309,6 +315,14 @@ TEST_F(WebApi, AnEngineThatCrashesLosesTheGame) {
     EXPECT_EQ(s["result"], "B+F");
     EXPECT_NE(s["ending"].get<std::string>().find("crashed"), std::string::npos) << s;
     EXPECT_EQ(post("/api/games/" + id + "/move", R"({"x": 3, "y": 3})").status, 409);
+    // What the state offers is what the core takes: the failed engine takes
+    // nothing back, and swap starts a new game with the colours changed.
+    const json refused = {
+        {"allowed", false}, {"reason", "the engine failed: start a new game"}, {"wait", false}};
+    EXPECT_EQ(s["actions"]["undo"], refused) << s["actions"];
+    EXPECT_EQ(post("/api/games/" + id + "/undo", "").status, 409);
+    for (const int at : {0, 1}) EXPECT_EQ(s["positions"][at]["move"], refused) << at;
+    EXPECT_EQ(s["actions"]["swap"], json({{"allowed", true}})) << s["actions"];
     // A new game starts a new engine.
     EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
 }

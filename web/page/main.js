@@ -7,7 +7,7 @@ import * as api from './api.js';
 import { Board } from './board.js';
 import { drawGraph } from './graph.js';
 import { cellName, COLOURS, moveDescription, moveLabel } from './moves.js';
-import { BUSY_NOTE, REVIEW_NOTE, buttonReasons, nextColour, refusal, reviewing } from './controls.js';
+import { buttonReasons, clickRefusal, nextColour, reviewing } from './controls.js';
 import { statusText } from './status.js';
 import { keyAction, placeOf } from './keys.js';
 import {
@@ -32,6 +32,7 @@ let id = null;
 let state = null;
 let view = null; // the number of moves on view; null follows the game
 let staleNote = null; // the note the person stepped away from
+let waitNote = null; // a refused click's text that holds only while the engines work
 // The finished depths the page saw of each search, by the index of the move
 // it chose, from black's side: a move's score is smoothed with them.
 const searches = new Map();
@@ -66,8 +67,11 @@ const shownPly = () => (view === null ? moveCount() : Math.min(view, moveCount()
 
 async function pick(x, y) {
   const ply = shownPly();
-  const why = refusal(state, ply);
-  if (why) return say(why);
+  const why = clickRefusal(state, ply);
+  if (why) {
+    waitNote = why.wait ? why.text : null;
+    return say(why.text);
+  }
   const body = { x, y };
   if (ply < moveCount()) body.at = ply;
   try {
@@ -313,7 +317,7 @@ function noteSearch(next) {
 function show(next) {
   if (state && next.version < state.version) return;
   // The note on a refused click holds only while the engine thinks.
-  if (!next.busy && [BUSY_NOTE, REVIEW_NOTE].includes($('message').textContent)) say('');
+  if (!next.busy && waitNote !== null && $('message').textContent === waitNote) say('');
   state = next;
   noteSearch(next);
   saveCurrent(storage, recordOf(id, state));
