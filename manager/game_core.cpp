@@ -1,5 +1,7 @@
 #include "manager/game_core.h"
 
+#include <algorithm>
+
 #include "manager/cell_name.h"
 
 namespace vorlane::manager {
@@ -13,6 +15,18 @@ int enginesFor(Mode mode) {
 }
 
 } // namespace
+
+ReadScore readEvaluation(const Evaluation& evaluation) {
+    PositionView view;
+    view.score = evaluation.score;
+    view.depth = evaluation.depth;
+    view.byDepth.resize(size_t(std::max(evaluation.depth, 0)) + 1);
+    view.byDepth.back() = evaluation.score;
+    // The depth before it, whichever it was, leans the other way.
+    if (evaluation.before && evaluation.depth > 0)
+        view.byDepth[size_t(evaluation.depth) - 1] = *evaluation.before;
+    return readView(view);
+}
 
 GameCore::GameCore(const GameSetup& setup) {
     newGame(setup);
@@ -239,6 +253,25 @@ void GameCore::reportHint(const TaskOutcome& outcome) {
     const std::string engine =
         setup_.mode == Mode::Free ? "the engine" : game_.names[playerOf(runningSlot_)];
     note_ = outcome.move ? "" : "No hint: " + engine + " " + outcome.failure + ".";
+}
+
+std::optional<ReadScore> GameCore::scoreAfter(size_t moves) const {
+    std::optional<ReadScore> read;
+    if (review_) {
+        if (moves < review_->moves.size())
+            read = readView(review_->moves[moves].before);
+        else if (moves == movesPlayed() && review_->after)
+            read = readView(*review_->after);
+    } else if (moves > 0 && moves <= evaluations_.size() && evaluations_[moves - 1]) {
+        read = readEvaluation(*evaluations_[moves - 1]);
+    }
+    if (read && !read->score) read.reset();
+    return read;
+}
+
+std::optional<ReadScore> GameCore::searchScore() const {
+    if (!searched_ || !searchEvaluation_) return std::nullopt;
+    return readEvaluation(*searchEvaluation_);
 }
 
 Game GameCore::positionAfter(size_t moves) const {

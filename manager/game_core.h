@@ -112,6 +112,10 @@ struct Evaluation {
     std::optional<int> before;
 };
 
+// A search's score as every reader shows it: its last depth smoothed with
+// the one before, as readView reads a reviewed position.
+ReadScore readEvaluation(const Evaluation& evaluation);
+
 // The engine's view of a position the person asked about.
 struct Hint {
     size_t at    = 0; // the moves before the position
@@ -189,6 +193,12 @@ class GameCore {
     int thinking() const;
     bool engineToMove() const;
     const std::vector<std::optional<Evaluation>>& evaluations() const { return evaluations_; }
+    // The score of the position after `moves` moves as every reader shows
+    // it: the review's view of it once reviewed, else that of the search
+    // that chose its last move; nothing when neither has one.
+    std::optional<ReadScore> scoreAfter(size_t moves) const;
+    // The score of the current or last search, of searchedPosition(), so far.
+    std::optional<ReadScore> searchScore() const;
     // The lines of the current or last search, the last 40, and the
     // position it weighs; none once that position or its move is gone.
     const std::vector<SearchLine>& searchLines() const { return searchLines_; }

@@ -35,12 +35,24 @@ json cellOf(const std::optional<std::pair<int, int>>& cell) {
     return cell ? json{cell->first, cell->second} : json();
 }
 
-// The score as every reader shows it, smoothed over the last two depths.
+// A position's score as every reader shows it (black's side, smoothed),
+// with its words and the expected result for black; null for none.
+json readingJson(const std::optional<manager::ReadScore>& read) {
+    if (!read || !read->score) return json();
+    const int score = *read->score;
+    return {{"score", score},
+            {"depth", read->depths.second},
+            {"words", manager::blackScoreInWords(score)},
+            {"expected", manager::expectedResult(score)},
+            {"decided", manager::isDecided(score)}};
+}
+
 json viewOf(const manager::PositionView& view) {
     const manager::ReadScore read = manager::readView(view);
     return {{"score", read.score ? json(*read.score) : json()},
             {"depth", view.depth},
-            {"best", cellOf(view.best)}};
+            {"best", cellOf(view.best)},
+            {"reading", readingJson(read)}};
 }
 
 // Whether the person may do something now, and the core's reason if not;
@@ -69,8 +81,9 @@ json actionsJson(const manager::GameCore& core) {
 json positionsJson(const manager::GameCore& core) {
     json positions = json::array();
     for (size_t at = 0; at <= core.movesPlayed(); ++at)
-        positions.push_back(
-            {{"move", actionJson(core.mayMove(at))}, {"hint", actionJson(core.mayHint(at))}});
+        positions.push_back({{"move", actionJson(core.mayMove(at))},
+                             {"hint", actionJson(core.mayHint(at))},
+                             {"reading", readingJson(core.scoreAfter(at))}});
     return positions;
 }
 
@@ -115,7 +128,10 @@ json reviewJson(const manager::GameCore& core) {
 json searchJson(const manager::GameCore& core) {
     const auto& searched = core.searchedPosition();
     if (!searched) return json();
-    return {{"side", searched->player}, {"at", searched->at}, {"hint", searched->hint}};
+    return {{"side", searched->player},
+            {"at", searched->at},
+            {"hint", searched->hint},
+            {"reading", readingJson(core.searchScore())}};
 }
 
 json hintJson(const manager::GameCore& core) {
@@ -129,7 +145,9 @@ json hintJson(const manager::GameCore& core) {
                            ? json(*hint->evaluation->before)
                            : json()},
             {"depth", hint->evaluation ? json(hint->evaluation->depth) : json()},
-            {"failure", hint->failure}};
+            {"failure", hint->failure},
+            {"reading",
+             hint->evaluation ? readingJson(manager::readEvaluation(*hint->evaluation)) : json()}};
 }
 
 } // namespace
@@ -143,12 +161,17 @@ json gameJson(const manager::GameCore& core, long version) {
                                        {"score", e->score},
                                        {"before", e->before ? json(*e->before) : json()}}
                                 : json());
+    const auto& searched = core.searchedPosition();
     for (const manager::SearchLine& line : core.searchLines()) {
         json entry = {{"text", line.text}};
         if (line.depth) {
             entry["depth"] = line.depth->depth;
             entry["score"] = line.depth->score;
             entry["ms"]    = line.depth->ms;
+            // The engine's score is of the side to move there: said from black's.
+            const int side  = searched ? searched->player : 0;
+            const int score = side == 0 ? line.depth->score : -line.depth->score;
+            entry["words"]  = manager::blackScoreInWords(score);
         }
         depths.push_back(std::move(entry));
     }

@@ -566,6 +566,66 @@ std::string searchedName(const GameCore& core) {
 // The page reads the depth lines from the side and position named here: a
 // hint's are the person's side at the hinted position, and lines whose
 // position or move is taken back are gone with it.
+// A move's score, and a search's while it runs, as every reader shows it:
+// the mean of its last two finished depths, which lean opposite ways.
+TEST(GameCore, ASearchScoresTheMeanOfItsLastTwoDepths) {
+    struct Depth {
+        int depth, score; // black's side: black's engine searches
+    };
+    const struct {
+        const char* what;
+        std::vector<Depth> depths;
+        std::optional<std::pair<int, int>> read; // depth, score
+    } cases[] = {
+        {"no depth yet", {}, std::nullopt},
+        {"one depth", {{3, 80}}, std::pair(3, 80)},
+        {"the last two", {{3, 80}, {4, -20}, {5, 100}}, std::pair(5, 40)},
+        // A depth reported twice counts once, with its last score.
+        {"a depth twice", {{4, 10}, {5, 0}, {5, 60}}, std::pair(5, 35)},
+        // A decided last depth stands alone: a forced result found is no swing of parity.
+        {"decided last", {{4, 300}, {5, DecisiveScore}}, std::pair(5, DecisiveScore)},
+        {"decided before", {{4, -DecisiveScore}, {5, 50}}, std::pair(5, 50)},
+    };
+    for (const auto& c : cases) {
+        GameCore core(against(0, Mode::Engines));
+        startEngines(core);
+        const long id = expectTask(core, Kind::Move);
+        for (const Depth& d : c.depths)
+            core.engineSaid(id, "pv level " + std::to_string(d.depth) + ", best " +
+                                    std::to_string(d.score) + ", time 5");
+        const auto read = core.searchScore();
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << c.what;
+        if (!read) continue;
+        EXPECT_EQ(std::pair(read->depths.second, *read->score), *c.read) << c.what;
+        // The move it chooses keeps that score, for a page that did not watch.
+        TaskOutcome moved;
+        moved.move = {10, 10};
+        ASSERT_TRUE(core.report(id, moved));
+        const auto kept = core.scoreAfter(1);
+        ASSERT_TRUE(kept) << c.what;
+        EXPECT_EQ(std::pair(kept->depths.second, *kept->score), *c.read) << c.what;
+    }
+}
+
+// The server keeps a move's last depth and the one before it: they read as
+// the search did.
+TEST(GameCore, AMovesKeptDepthsReadAsItsSearch) {
+    const struct {
+        Evaluation evaluation;
+        int score;
+    } cases[] = {
+        {{8, 20, 100}, 60},
+        {{9, -10, 50}, 20},
+        {{9, -10, std::nullopt}, -10},
+        {{9, -DecisiveScore, 50}, -DecisiveScore},
+    };
+    for (const auto& c : cases) {
+        const ReadScore read = readEvaluation(c.evaluation);
+        EXPECT_EQ(read.score, c.score) << c.evaluation.depth << " " << c.evaluation.score;
+        EXPECT_EQ(read.depths.second, c.evaluation.depth);
+    }
+}
+
 TEST(GameCore, TheSearchLinesNameThePositionTheyWeigh) {
     GameCore core         = humanGame({});
     long running          = -1;

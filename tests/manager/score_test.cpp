@@ -2,6 +2,10 @@
 // score and both signs, and the words each front end shows for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "manager/depth_line.h"
 #include "manager/review.h"
 #include "manager/score.h"
@@ -15,7 +19,7 @@ TEST(Score, EveryKindOfScoreReadsOneWayEverywhere) {
         Outcome outcome;
         std::optional<int> movesToFive;
         const char* engineWords; // the depth lines, from the engine's side
-        const char* blackWords;  // the review and the graph, from black's side
+        const char* blackWords;  // every position on view, the review, from black's side
     };
     const Case cases[] = {
         {0, Outcome::Open, std::nullopt, "0", "0"},
@@ -24,22 +28,37 @@ TEST(Score, EveryKindOfScoreReadsOneWayEverywhere) {
         {DecisiveScore - 1, Outcome::Open, std::nullopt, "+163839", "+163839"},
         {-DecisiveScore + 1, Outcome::Open, std::nullopt, "-163839", "-163839"},
         // A decided position: a five on the board or one to make at once.
-        {DecisiveScore, Outcome::Wins, std::nullopt, "Vorlane wins", "black wins"},
-        {-DecisiveScore, Outcome::Loses, std::nullopt, "Vorlane sees a loss", "white wins"},
+        {DecisiveScore, Outcome::Wins, std::nullopt, "Vorlane wins", "Black wins by force"},
+        {-DecisiveScore, Outcome::Loses, std::nullopt, "Vorlane sees a loss",
+         "White wins by force"},
         // A forced result found by the search, with its distance when near.
-        {DecisiveScore + 1, Outcome::Wins, std::nullopt, "Vorlane wins by force", "black wins"},
+        {DecisiveScore + 1, Outcome::Wins, std::nullopt, "Vorlane wins by force",
+         "Black wins by force"},
         {-DecisiveScore - 1, Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
-         "white wins"},
-        {ScoreLimit - 1, Outcome::Wins, 1, "Vorlane wins by force in 1 move", "black wins"},
-        {ScoreLimit - 3, Outcome::Wins, 2, "Vorlane wins by force in 2 moves", "black wins"},
+         "White wins by force"},
+        {ScoreLimit - 1, Outcome::Wins, 1, "Vorlane wins by force in 1 move",
+         "Black wins by force in 1"},
+        {ScoreLimit - 3, Outcome::Wins, 2, "Vorlane wins by force in 2 moves",
+         "Black wins by force in 2"},
+        {ScoreLimit - 5, Outcome::Wins, 3, "Vorlane wins by force in 3 moves",
+         "Black wins by force in 3"},
+        {ScoreLimit - 6, Outcome::Wins, 3, "Vorlane wins by force in 3 moves",
+         "Black wins by force in 3"},
+        {-(ScoreLimit - 1), Outcome::Loses, 1, "Vorlane sees a forced loss in 1 move",
+         "White wins by force in 1"},
         {-(ScoreLimit - 2), Outcome::Loses, 1, "Vorlane sees a forced loss in 1 move",
-         "white wins"},
+         "White wins by force in 1"},
         {-(ScoreLimit - 6), Outcome::Loses, 3, "Vorlane sees a forced loss in 3 moves",
-         "white wins"},
+         "White wins by force in 3"},
         {-(ScoreLimit - 1000), Outcome::Loses, 500, "Vorlane sees a forced loss in 500 moves",
-         "white wins"},
+         "White wins by force in 500"},
         {-(ScoreLimit - 1001), Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
-         "white wins"},
+         "White wins by force"},
+        // Too long a line to tell its length.
+        {-(ScoreLimit - 1720), Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
+         "White wins by force"},
+        {-(ScoreLimit - 2000), Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
+         "White wins by force"},
         // The bound of a search with nothing to weigh (the empty board).
         {ScoreLimit, Outcome::NoScore, std::nullopt, "no score", "no score"},
         {-ScoreLimit, Outcome::NoScore, std::nullopt, "no score", "no score"},
@@ -53,6 +72,32 @@ TEST(Score, EveryKindOfScoreReadsOneWayEverywhere) {
         EXPECT_EQ(scoreInWords(c.score, "Vorlane"), c.engineWords) << c.score;
         EXPECT_EQ(blackScoreInWords(c.score), c.blackWords) << c.score;
     }
+}
+
+TEST(Score, NoWordsShowARawDecidedScore) {
+    for (int plies = 0; plies <= 1200; plies += 7)
+        for (const int score :
+             {ScoreLimit - plies - 1, DecisiveScore + plies, -(DecisiveScore + plies)}) {
+            const std::string words = blackScoreInWords(score);
+            int longest = 0, run = 0;
+            for (const char c : words)
+                longest = std::max(longest,
+                                   run = std::isdigit(static_cast<unsigned char>(c)) ? run + 1 : 0);
+            EXPECT_LT(longest, 4) << score << ": " << words;
+        }
+}
+
+// The expected result the bar and the marks read, black's side: the fitted
+// curve for an open game, the ends for a decided one.
+TEST(Score, TheExpectedResultFollowsTheFittedCurve) {
+    const struct {
+        int score;
+        double expected;
+    } cases[] = {
+        {0, 0.5},           {216, 0.7309},          {-216, 0.2691},    {600, 0.9413},
+        {DecisiveScore, 1}, {-(ScoreLimit - 3), 0}, {ScoreLimit, 0.5},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(expectedResult(c.score), c.expected, 1e-3) << c.score;
 }
 
 } // namespace

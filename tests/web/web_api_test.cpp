@@ -675,7 +675,7 @@ TEST(GameJson, AReviewedPositionCarriesTheScoreEveryReaderShows) {
         {"decided last",
          {std::nullopt, 100, manager::DecisiveScore + 5},
          manager::DecisiveScore + 5,
-         "E: black wins at depth 2"},
+         "E: Black wins by force at depth 2"},
         {"no depth", {}, json(), "E: no score"},
     };
     manager::GameSetup setup;
@@ -709,6 +709,46 @@ TEST(GameJson, AReviewedPositionCarriesTheScoreEveryReaderShows) {
         EXPECT_EQ(notes[i].comment.rfind(cases[i].comment, 0), 0u)
             << cases[i].what << ": " << notes[i].comment;
     }
+}
+
+// Every score on view is black's, smoothed, worded and weighed in C++: the
+// page shows what the state says.
+TEST(GameJson, EveryPositionCarriesItsScoreAsEveryReaderShowsIt) {
+    manager::GameCore core; // the person black, the engine white
+    const auto start = core.takeTask();
+    ASSERT_TRUE(start);
+    core.report(start->id, {});
+    ASSERT_FALSE(core.move(9, 9));
+    const auto search = core.takeTask();
+    ASSERT_TRUE(search);
+    // White's side: +120 and +40 for white are -120 and -40 for black.
+    core.engineSaid(search->id, "pv level 5, best 120, time 10");
+    core.engineSaid(search->id, "pv level 6, best 40, time 20");
+    core.engineSaid(search->id, "pv level 6, best -1310720, time 20");
+    json s = gameJson(core, 0);
+    std::vector<std::string> words;
+    for (const json& d : s["depths"]) words.push_back(d.value("words", ""));
+    EXPECT_EQ(words, (std::vector<std::string>{"-120", "-40", "no score"})) << s["depths"];
+    const json open = s["search"]["reading"];
+    EXPECT_EQ(open["score"], -80) << open;
+    EXPECT_EQ(open["depth"], 6);
+    EXPECT_EQ(open["words"], "-80");
+    EXPECT_NEAR(open["expected"].get<double>(), manager::expectedResult(-80), 1e-9);
+    EXPECT_NEAR(open["expected"].get<double>(), 0.4085, 1e-3) << "the fitted curve's scale";
+    EXPECT_EQ(open["decided"], false);
+    // White finds a forced win: it stands alone, told in words.
+    core.engineSaid(search->id, "pv level 7, best 1310717, time 30");
+    manager::TaskOutcome moved;
+    moved.move = {10, 10};
+    ASSERT_TRUE(core.report(search->id, moved));
+    s = gameJson(core, 0);
+    ASSERT_EQ(s["positions"].size(), 3u);
+    EXPECT_TRUE(s["positions"][0]["reading"].is_null());
+    EXPECT_TRUE(s["positions"][1]["reading"].is_null()) << "the person's move has no search";
+    const json won = s["positions"][2]["reading"];
+    EXPECT_EQ(won["words"], "White wins by force in 2") << won;
+    EXPECT_EQ(won["expected"], 0.0);
+    EXPECT_EQ(won["decided"], true);
 }
 
 TEST(GameTable, AGameNobodyAsksAboutEndsWithItsEngine) {
