@@ -151,7 +151,7 @@ void GameCore::engineSaid(long id, std::string_view message) {
         (runningKind_ != EngineTask::Kind::Move && runningKind_ != EngineTask::Kind::Hint))
         return;
     const int player = runningPlayer_;
-    SearchLine line{depthText(message, game_.names[player]), parseDepthLine(message)};
+    SearchLine line{depthText(message, player), parseDepthLine(message)};
     // A search with no move to weigh gives no view of the game.
     if (line.depth && readScore(line.depth->score).outcome != Outcome::NoScore) {
         const int score = player == 0 ? line.depth->score : -line.depth->score;

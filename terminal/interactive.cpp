@@ -324,7 +324,7 @@ class TerminalGame {
         content.colour     = options_.colour;
         content.heading    = heading();
         content.note       = note_;
-        content.depthTitle = engineName() + "'s view, its side:";
+        content.depthTitle = engineName() + "'s view, black's side:";
         content.depths     = depths;
         content.page       = page_;
         content.status     = status;

@@ -161,17 +161,12 @@ json gameJson(const manager::GameCore& core, long version) {
                                        {"score", e->score},
                                        {"before", e->before ? json(*e->before) : json()}}
                                 : json());
-    const auto& searched = core.searchedPosition();
     for (const manager::SearchLine& line : core.searchLines()) {
         json entry = {{"text", line.text}};
         if (line.depth) {
             entry["depth"] = line.depth->depth;
             entry["score"] = line.depth->score;
             entry["ms"]    = line.depth->ms;
-            // The engine's score is of the side to move there: said from black's.
-            const int side  = searched ? searched->player : 0;
-            const int score = side == 0 ? line.depth->score : -line.depth->score;
-            entry["words"]  = manager::blackScoreInWords(score);
         }
         depths.push_back(std::move(entry));
     }

@@ -18,50 +18,35 @@ TEST(Score, EveryKindOfScoreReadsOneWayEverywhere) {
         int score;
         Outcome outcome;
         std::optional<int> movesToFive;
-        const char* engineWords; // the depth lines, from the engine's side
-        const char* blackWords;  // every position on view, the review, from black's side
+        const char* blackWords; // every position on view, the review, from black's side
     };
     const Case cases[] = {
-        {0, Outcome::Open, std::nullopt, "0", "0"},
-        {35, Outcome::Open, std::nullopt, "+35", "+35"},
-        {-120, Outcome::Open, std::nullopt, "-120", "-120"},
-        {DecisiveScore - 1, Outcome::Open, std::nullopt, "+163839", "+163839"},
-        {-DecisiveScore + 1, Outcome::Open, std::nullopt, "-163839", "-163839"},
+        {0, Outcome::Open, std::nullopt, "0"},
+        {35, Outcome::Open, std::nullopt, "+35"},
+        {-120, Outcome::Open, std::nullopt, "-120"},
+        {DecisiveScore - 1, Outcome::Open, std::nullopt, "+163839"},
+        {-DecisiveScore + 1, Outcome::Open, std::nullopt, "-163839"},
         // A decided position: a five on the board or one to make at once.
-        {DecisiveScore, Outcome::Wins, std::nullopt, "Vorlane wins", "Black wins by force"},
-        {-DecisiveScore, Outcome::Loses, std::nullopt, "Vorlane sees a loss",
-         "White wins by force"},
+        {DecisiveScore, Outcome::Wins, std::nullopt, "Black wins by force"},
+        {-DecisiveScore, Outcome::Loses, std::nullopt, "White wins by force"},
         // A forced result found by the search, with its distance when near.
-        {DecisiveScore + 1, Outcome::Wins, std::nullopt, "Vorlane wins by force",
-         "Black wins by force"},
-        {-DecisiveScore - 1, Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
-         "White wins by force"},
-        {ScoreLimit - 1, Outcome::Wins, 1, "Vorlane wins by force in 1 move",
-         "Black wins by force in 1"},
-        {ScoreLimit - 3, Outcome::Wins, 2, "Vorlane wins by force in 2 moves",
-         "Black wins by force in 2"},
-        {ScoreLimit - 5, Outcome::Wins, 3, "Vorlane wins by force in 3 moves",
-         "Black wins by force in 3"},
-        {ScoreLimit - 6, Outcome::Wins, 3, "Vorlane wins by force in 3 moves",
-         "Black wins by force in 3"},
-        {-(ScoreLimit - 1), Outcome::Loses, 1, "Vorlane sees a forced loss in 1 move",
-         "White wins by force in 1"},
-        {-(ScoreLimit - 2), Outcome::Loses, 1, "Vorlane sees a forced loss in 1 move",
-         "White wins by force in 1"},
-        {-(ScoreLimit - 6), Outcome::Loses, 3, "Vorlane sees a forced loss in 3 moves",
-         "White wins by force in 3"},
-        {-(ScoreLimit - 1000), Outcome::Loses, 500, "Vorlane sees a forced loss in 500 moves",
-         "White wins by force in 500"},
-        {-(ScoreLimit - 1001), Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
-         "White wins by force"},
+        {DecisiveScore + 1, Outcome::Wins, std::nullopt, "Black wins by force"},
+        {-DecisiveScore - 1, Outcome::Loses, std::nullopt, "White wins by force"},
+        {ScoreLimit - 1, Outcome::Wins, 1, "Black wins by force in 1"},
+        {ScoreLimit - 3, Outcome::Wins, 2, "Black wins by force in 2"},
+        {ScoreLimit - 5, Outcome::Wins, 3, "Black wins by force in 3"},
+        {ScoreLimit - 6, Outcome::Wins, 3, "Black wins by force in 3"},
+        {-(ScoreLimit - 1), Outcome::Loses, 1, "White wins by force in 1"},
+        {-(ScoreLimit - 2), Outcome::Loses, 1, "White wins by force in 1"},
+        {-(ScoreLimit - 6), Outcome::Loses, 3, "White wins by force in 3"},
+        {-(ScoreLimit - 1000), Outcome::Loses, 500, "White wins by force in 500"},
+        {-(ScoreLimit - 1001), Outcome::Loses, std::nullopt, "White wins by force"},
         // Too long a line to tell its length.
-        {-(ScoreLimit - 1720), Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
-         "White wins by force"},
-        {-(ScoreLimit - 2000), Outcome::Loses, std::nullopt, "Vorlane sees a forced loss",
-         "White wins by force"},
+        {-(ScoreLimit - 1720), Outcome::Loses, std::nullopt, "White wins by force"},
+        {-(ScoreLimit - 2000), Outcome::Loses, std::nullopt, "White wins by force"},
         // The bound of a search with nothing to weigh (the empty board).
-        {ScoreLimit, Outcome::NoScore, std::nullopt, "no score", "no score"},
-        {-ScoreLimit, Outcome::NoScore, std::nullopt, "no score", "no score"},
+        {ScoreLimit, Outcome::NoScore, std::nullopt, "no score"},
+        {-ScoreLimit, Outcome::NoScore, std::nullopt, "no score"},
     };
     for (const Case& c : cases) {
         const ScoreReading reading = readScore(c.score);
@@ -69,7 +54,6 @@ TEST(Score, EveryKindOfScoreReadsOneWayEverywhere) {
         EXPECT_EQ(reading.movesToFive, c.movesToFive) << c.score;
         EXPECT_EQ(isDecided(c.score), c.outcome == Outcome::Wins || c.outcome == Outcome::Loses)
             << c.score;
-        EXPECT_EQ(scoreInWords(c.score, "Vorlane"), c.engineWords) << c.score;
         EXPECT_EQ(blackScoreInWords(c.score), c.blackWords) << c.score;
     }
 }

@@ -727,8 +727,10 @@ TEST(GameJson, EveryPositionCarriesItsScoreAsEveryReaderShowsIt) {
     core.engineSaid(search->id, "pv level 6, best -1310720, time 20");
     json s = gameJson(core, 0);
     std::vector<std::string> words;
-    for (const json& d : s["depths"]) words.push_back(d.value("words", ""));
-    EXPECT_EQ(words, (std::vector<std::string>{"-120", "-40", "no score"})) << s["depths"];
+    for (const json& d : s["depths"]) words.push_back(d.value("text", ""));
+    EXPECT_EQ(words, (std::vector<std::string>{"depth 5: -120, 10 ms", "depth 6: -40, 20 ms",
+                                               "depth 6: no score, 20 ms"}))
+        << s["depths"];
     const json open = s["search"]["reading"];
     EXPECT_EQ(open["score"], -80) << open;
     EXPECT_EQ(open["depth"], 6);

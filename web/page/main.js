@@ -10,7 +10,7 @@ import { cellName, COLOURS, moveDescription, moveLabel } from './moves.js';
 import { buttonReasons, clickRefusal, nextColour, reviewing } from './controls.js';
 import { statusText } from './status.js';
 import { keyAction, placeOf } from './keys.js';
-import { blackShare, engineLineText, linesOnView, positionScore, searchOf } from './score_text.js';
+import { blackShare, linesOnView, positionScore, searchOf } from './score_text.js';
 import { currentGame, keepRecent, recentGames, recordOf, saveCurrent } from './saved_games.js';
 import { sgfOf } from './sgf.js';
 
@@ -181,7 +181,7 @@ function renderEngine(ply) {
     : '';
   $('depths').replaceChildren(...state.depths.slice(-8).map((d) => {
     const item = document.createElement('li');
-    item.textContent = engineLineText(d);
+    item.textContent = d.text;
     return item;
   }));
 }

@@ -2,14 +2,8 @@
 // game core's: the state's `reading` of a position, a search or a hint is
 // {score, depth, words, expected, decided}, black's side and smoothed, its
 // words and black's expected result from 0 to 1 (the curve the review's
-// marks use); each depth line carries its words. This only places them.
-
-// A line of the engine's as the panel shows it: a depth in the core's
-// words (black's side), any other message as the engine said it.
-export function engineLineText(line) {
-  if (!Number.isInteger(line.depth)) return line.text;
-  return `depth ${line.depth}: ${line.words}, ${line.ms} ms`;
-}
+// marks use); each depth line's text is in the same words. This only
+// places them.
 
 // The search the state's depth lines are of, as the server names it:
 // {side} to move in its position, {index} the moves before that position

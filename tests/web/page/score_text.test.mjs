@@ -1,5 +1,5 @@
-// Where the page shows the core's scores: the panel's lines, which search
-// they are of, and the bar's position. The readings themselves (black's
+// Where the page shows the core's scores: which search the panel's lines
+// are of, and the bar's position. The readings themselves (black's
 // side, the smoothing, the words, the expected result) are the core's and
 // tested with it (tests/manager/score_test.cpp, game_core_test.cpp,
 // tests/web/web_api_test.cpp).
@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 const dir = process.env.VORLANE_PAGE_DIR;
-const { positionScore, searchOf, linesOnView, engineLineText, blackShare } = await import(`${dir}/score_text.js`);
+const { positionScore, searchOf, linesOnView, blackShare } = await import(`${dir}/score_text.js`);
 
 test('the bar shows the latest reading up to the position, or its search', () => {
   const readings = [{ score: 30 }, null, { score: -50 }, null];
@@ -20,7 +20,7 @@ test('the bar shows the latest reading up to the position, or its search', () =>
 });
 
 test('the depth lines are read as of the search the server names, a hint too', () => {
-  const lines = [{ text: 'depth 4 ...', depth: 4, score: 212, ms: 12, words: '+212' }, { text: 'opening book move' }];
+  const lines = [{ text: 'depth 4: +212, 12 ms', depth: 4, score: 212, ms: 12 }, { text: 'opening book move' }];
   const state = (moves, search, depths = lines) => ({ moves: Array(moves).fill([0, 0]), thinking: -1, depths, search });
   const cases = [
     // what, state, the plies whose panel shows the lines
@@ -34,11 +34,4 @@ test('the depth lines are read as of the search the server names, a hint too', (
     assert.deepEqual([0, 1, 2, 3, 4].filter((ply) => ply <= s.moves.length && linesOnView(s, ply)), plies, what);
   assert.equal(searchOf(cases[3][1]).index, 2);
   assert.equal(searchOf(cases[4][1]), null);
-});
-
-test("the engine's lines show the core's words", () => {
-  assert.equal(engineLineText({ text: 'depth 4 ...', depth: 4, score: 90, ms: 12, words: '-90' }), 'depth 4: -90, 12 ms');
-  assert.equal(engineLineText({ text: 'depth 1 ...', depth: 1, score: -1310720, ms: 0, words: 'no score' }),
-    'depth 1: no score, 0 ms');
-  assert.equal(engineLineText({ text: 'opening book move' }), 'opening book move');
 });
