@@ -58,16 +58,26 @@ TEST(Score, EveryKindOfScoreReadsOneWayEverywhere) {
     }
 }
 
+// The longest run of digits in a text.
+size_t longestNumber(const std::string& text) {
+    size_t longest = 0, run = 0;
+    for (const char c : text)
+        longest =
+            std::max(longest, run = std::isdigit(static_cast<unsigned char>(c)) ? run + 1 : 0);
+    return longest;
+}
+
 TEST(Score, NoWordsShowARawDecidedScore) {
     for (int plies = 0; plies <= 1200; plies += 7)
         for (const int score :
              {ScoreLimit - plies - 1, DecisiveScore + plies, -(DecisiveScore + plies)}) {
             const std::string words = blackScoreInWords(score);
-            int longest = 0, run = 0;
-            for (const char c : words)
-                longest = std::max(longest,
-                                   run = std::isdigit(static_cast<unsigned char>(c)) ? run + 1 : 0);
-            EXPECT_LT(longest, 4) << score << ": " << words;
+            EXPECT_LT(longestNumber(words), 4u) << score << ": " << words;
+            for (const int side : {0, 1}) {
+                const std::string line =
+                    depthText("pv level 9, best " + std::to_string(score) + ", time 5", side);
+                EXPECT_LT(longestNumber(line), 4u) << score << ": " << line;
+            }
         }
 }
 
