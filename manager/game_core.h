@@ -7,7 +7,10 @@
 // The front end carries a task out (on a thread, inline, or in a browser
 // worker) and reports its outcome with the task's id; a report for a task
 // the game has since dropped (a new or loaded game) is ignored, and
-// shouldStop() tells the shell to cut that task's waits short.
+// shouldStop() tells the shell to cut that task's waits short. What a
+// front end offers comes from here too: each request's checks are one
+// may...() function that the request itself calls, and every position's
+// score is read here, as every reader shows it.
 //
 // Plain single-thread data with no I/O: a shell that reports from another
 // thread guards it with its own lock. Copying it is a snapshot.
