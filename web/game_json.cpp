@@ -36,12 +36,13 @@ json cellOf(const std::optional<std::pair<int, int>>& cell) {
 }
 
 // A position's score as every reader shows it (black's side, smoothed),
-// with its words and the expected result for black; null for none.
+// with its words and black's expected result; null for none.
 json readingJson(const std::optional<manager::ReadScore>& read) {
     if (!read || !read->score) return json();
     const int score = *read->score;
     return {{"score", score},
             {"depth", read->depths.second},
+            {"from", read->depths.first}, // the depth smoothed with, or the same
             {"words", manager::blackScoreInWords(score)},
             {"expected", manager::expectedResult(score)},
             {"decided", manager::isDecided(score)}};

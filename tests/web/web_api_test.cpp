@@ -734,6 +734,7 @@ TEST(GameJson, EveryPositionCarriesItsScoreAsEveryReaderShowsIt) {
     const json open = s["search"]["reading"];
     EXPECT_EQ(open["score"], -80) << open;
     EXPECT_EQ(open["depth"], 6);
+    EXPECT_EQ(open["from"], 5) << "the depth before it";
     EXPECT_EQ(open["words"], "-80");
     EXPECT_NEAR(open["expected"].get<double>(), manager::expectedResult(-80), 1e-9);
     EXPECT_NEAR(open["expected"].get<double>(), 0.4085, 1e-3) << "the fitted curve's scale";
@@ -751,6 +752,7 @@ TEST(GameJson, EveryPositionCarriesItsScoreAsEveryReaderShowsIt) {
     EXPECT_EQ(won["words"], "White wins by force in 2") << won;
     EXPECT_EQ(won["expected"], 0.0);
     EXPECT_EQ(won["decided"], true);
+    EXPECT_EQ(won["from"], 7) << "a decided depth stands alone";
 }
 
 TEST(GameTable, AGameNobodyAsksAboutEndsWithItsEngine) {

@@ -10,7 +10,7 @@ import { cellName, COLOURS, moveDescription, moveLabel } from './moves.js';
 import { buttonReasons, clickRefusal, nextColour, reviewing } from './controls.js';
 import { statusText } from './status.js';
 import { keyAction, placeOf } from './keys.js';
-import { blackShare, linesOnView, positionScore, searchOf } from './score_text.js';
+import { blackShare, depthNote, linesOnView, positionScore, searchOf } from './score_text.js';
 import { currentGame, keepRecent, recentGames, recordOf, saveCurrent } from './saved_games.js';
 import { sgfOf } from './sgf.js';
 
@@ -177,7 +177,7 @@ function renderEngine(ply) {
   const { index, hint, reading: live } = searchOf(state);
   const label = hint ? 'Hint' : index < moveCount() ? moveLabel(index + 1, state.moves[index]) : `Move ${index + 1}`;
   $('engine-score').textContent = live
-    ? `${label}: ${live.words} (depth ${live.depth}, with the depth before it)`
+    ? `${label}: ${live.words} (${depthNote(live)})`
     : '';
   $('depths').replaceChildren(...state.depths.slice(-8).map((d) => {
     const item = document.createElement('li');

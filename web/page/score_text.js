@@ -33,5 +33,10 @@ export function positionScore(readings, ply, live = null) {
   return null;
 }
 
+// "depth 9, with the depth before it" for a reading smoothed over two
+// depths, "depth 1" for one that stands alone.
+export const depthNote = (reading) =>
+  `depth ${reading.depth}${reading.from !== reading.depth ? ', with the depth before it' : ''}`;
+
 // How much of the bar is black's: its expected result, even with none.
 export const blackShare = (reading) => (reading ? reading.expected : 0.5);

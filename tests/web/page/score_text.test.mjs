@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 const dir = process.env.VORLANE_PAGE_DIR;
-const { positionScore, searchOf, linesOnView, blackShare } = await import(`${dir}/score_text.js`);
+const { positionScore, searchOf, linesOnView, blackShare, depthNote } = await import(`${dir}/score_text.js`);
 
 test('the bar shows the latest reading up to the position, or its search', () => {
   const readings = [{ score: 30 }, null, { score: -50 }, null];
@@ -34,4 +34,9 @@ test('the depth lines are read as of the search the server names, a hint too', (
     assert.deepEqual([0, 1, 2, 3, 4].filter((ply) => ply <= s.moves.length && linesOnView(s, ply)), plies, what);
   assert.equal(searchOf(cases[3][1]).index, 2);
   assert.equal(searchOf(cases[4][1]), null);
+});
+
+test('a reading says whether it was smoothed with the depth before it', () => {
+  assert.equal(depthNote({ depth: 9, from: 8 }), 'depth 9, with the depth before it');
+  assert.equal(depthNote({ depth: 1, from: 1 }), 'depth 1');
 });
