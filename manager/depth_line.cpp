@@ -35,29 +35,12 @@ std::optional<DepthLine> parseDepthLine(std::string_view message) {
     return line;
 }
 
-std::string scoreInWords(int score, const std::string& engine) {
-    const ScoreReading reading = readScore(score);
-    if (reading.outcome == Outcome::NoScore) return "no score";
-    if (reading.outcome == Outcome::Open) {
-        std::string number = std::to_string(score);
-        if (score > 0) number.insert(0, 1, '+');
-        return number;
-    }
-    const bool wins = reading.outcome == Outcome::Wins;
-    // A decided position is no forced line: nothing was searched to find it.
-    if (score == DecisiveScore || score == -DecisiveScore)
-        return engine + (wins ? " wins" : " sees a loss");
-    std::string text = engine + (wins ? " wins by force" : " sees a forced loss");
-    if (const auto moves = reading.movesToFive)
-        text += " in " + std::to_string(*moves) + (*moves == 1 ? " move" : " moves");
-    return text;
-}
-
-std::string depthText(std::string_view message, const std::string& engine) {
+std::string depthText(std::string_view message, int sideToMove) {
     const auto line = parseDepthLine(message);
     if (!line) return std::string(message);
-    return "depth " + std::to_string(line->depth) + ": " + scoreInWords(line->score, engine) +
-           ", " + std::to_string(line->ms) + " ms";
+    const int score = sideToMove == 0 ? line->score : -line->score;
+    return "depth " + std::to_string(line->depth) + ": " + blackScoreInWords(score) + ", " +
+           std::to_string(line->ms) + " ms";
 }
 
 } // namespace vorlane::manager

@@ -1,5 +1,7 @@
 #include "manager/game_core.h"
 
+#include <algorithm>
+
 #include "manager/cell_name.h"
 
 namespace vorlane::manager {
@@ -22,6 +24,18 @@ std::string unplayable(const Referee& board, std::pair<int, int> move) {
 }
 
 } // namespace
+
+ReadScore readEvaluation(const Evaluation& evaluation) {
+    PositionView view;
+    view.score = evaluation.score;
+    view.depth = evaluation.depth;
+    view.byDepth.resize(size_t(std::max(evaluation.depth, 0)) + 1);
+    view.byDepth.back() = evaluation.score;
+    // The depth before it, whichever it was, leans the other way.
+    if (evaluation.before && evaluation.depth > 0)
+        view.byDepth[size_t(evaluation.depth) - 1] = *evaluation.before;
+    return readView(view);
+}
 
 GameCore::GameCore(const GameSetup& setup) {
     newGame(setup);
@@ -146,7 +160,7 @@ void GameCore::engineSaid(long id, std::string_view message) {
         (runningKind_ != EngineTask::Kind::Move && runningKind_ != EngineTask::Kind::Hint))
         return;
     const int player = runningPlayer_;
-    SearchLine line{depthText(message, game_.names[player]), parseDepthLine(message)};
+    SearchLine line{depthText(message, player), parseDepthLine(message)};
     // A search with no move to weigh gives no view of the game.
     if (line.depth && readScore(line.depth->score).outcome != Outcome::NoScore) {
         const int score = player == 0 ? line.depth->score : -line.depth->score;
@@ -262,6 +276,25 @@ void GameCore::reportHint(const TaskOutcome& outcome) {
     note_ = hint_->best ? "" : "No hint: " + engine + " " + hint_->failure + ".";
 }
 
+std::optional<ReadScore> GameCore::scoreAfter(size_t moves) const {
+    std::optional<ReadScore> read;
+    if (review_) {
+        if (moves < review_->moves.size())
+            read = readView(review_->moves[moves].before);
+        else if (moves == movesPlayed() && review_->after)
+            read = readView(*review_->after);
+    } else if (moves > 0 && moves <= evaluations_.size() && evaluations_[moves - 1]) {
+        read = readEvaluation(*evaluations_[moves - 1]);
+    }
+    if (read && !read->score) read.reset();
+    return read;
+}
+
+std::optional<ReadScore> GameCore::searchScore() const {
+    if (!searched_ || !searchEvaluation_) return std::nullopt;
+    return readEvaluation(*searchEvaluation_);
+}
+
 Game GameCore::positionAfter(size_t moves) const {
     Game position = game_;
     while (position.referee.moves().size() > moves) position.takeBack();
@@ -306,9 +339,29 @@ void GameCore::forfeit(int player, const std::string& reason) {
     note_ = game_.ending;
 }
 
+namespace {
+
+// Each refusal that several requests give, in one place.
+Refusal reviewingRefusal() {
+    return {Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+}
+Refusal engineFailedRefusal() {
+    return {Refused::EngineFailed, "the engine failed: start a new game"};
+}
+Refusal gameOverRefusal() {
+    return {Refused::GameOver, "the game is over"};
+}
+Refusal pauseFirstRefusal() {
+    return {Refused::PauseFirst, "pause the engines first"};
+}
+Refusal noSuchPositionRefusal(size_t played) {
+    return {Refused::NoSuchPosition, "there is no position after move " + std::to_string(played)};
+}
+
+} // namespace
+
 std::optional<Refusal> GameCore::refuseWhileBusy() const {
-    if (reviewing_)
-        return Refusal{Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+    if (reviewing_) return reviewingRefusal();
     if (!busy()) return std::nullopt;
     if (!enginesReady_) return Refusal{Refused::Busy, "the engine is starting; wait a moment"};
     if (takeBackTo_)
@@ -316,28 +369,36 @@ std::optional<Refusal> GameCore::refuseWhileBusy() const {
     return Refusal{Refused::Busy, "the engine is thinking; wait for its move"};
 }
 
-std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
+bool GameCore::overAfter(size_t moves) const {
+    // Only the last position can be over: no move follows a five or a forfeit.
+    return moves == movesPlayed() && game_.over;
+}
+
+std::optional<Refusal> GameCore::mayMove(std::optional<size_t> at) const {
     if (setup_.mode == Mode::Engines)
         return Refusal{Refused::EnginesPlay,
                        "the engines play this game; start a game against the engine to play"};
     if (auto refusal = refuseWhileBusy()) return refusal;
     const size_t played = movesPlayed();
     const size_t from   = at.value_or(played);
-    if (from > played)
-        return Refusal{Refused::NoSuchPosition,
-                       "there is no position after move " + std::to_string(played)};
+    if (from > played) return noSuchPositionRefusal(played);
     // From any position: the engine that failed cannot answer a move.
-    if (game_.forfeited())
-        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
-    const Game position = positionAfter(from);
-    if (position.over) return Refusal{Refused::GameOver, "the game is over"};
+    if (game_.forfeited()) return engineFailedRefusal();
+    if (overAfter(from)) return gameOverRefusal();
+    if (setup_.mode == Mode::Human && int(from % 2) != setup_.human)
+        return Refusal{Refused::NotYourTurn, "it is the engine's turn"};
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
+    if (auto refusal = mayMove(at)) return refusal;
     if (x < 0 || x >= Side || y < 0 || y >= Side)
         return Refusal{Refused::OffBoard,
                        std::to_string(x) + "," + std::to_string(y) + " is off the board"};
-    if (!position.referee.isFree(x, y))
+    const size_t played = movesPlayed();
+    const size_t from   = at.value_or(played);
+    if (!positionAfter(from).referee.isFree(x, y))
         return Refusal{Refused::Taken, cellName(x, y) + " is taken"};
-    if (setup_.mode == Mode::Human && position.referee.toMove() != setup_.human)
-        return Refusal{Refused::NotYourTurn, "it is the engine's turn"};
     note_.clear();
     // The engines must take back what they hold; a free board has none.
     if (from < played && setup_.mode == Mode::Human) {
@@ -350,36 +411,54 @@ std::optional<Refusal> GameCore::move(int x, int y, std::optional<size_t> at) {
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::undo() {
+std::optional<Refusal> GameCore::mayUndo() const {
     if (setup_.mode == Mode::Engines)
         return Refusal{Refused::EnginesPlay,
                        "the engines play this game: there is nothing of yours to take back"};
     if (auto refusal = refuseWhileBusy()) return refusal;
-    if (game_.forfeited())
-        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
-    const size_t played = movesPlayed();
-    if (setup_.mode == Mode::Free) {
-        if (played == 0)
-            return Refusal{Refused::NothingToTakeBack, "there is no move to take back"};
-        takeBackOne();
-        return std::nullopt;
-    }
-    // Back to the position before the person's own last stone.
-    for (size_t to = played; to-- > 0;)
-        if (to % 2 == size_t(setup_.human)) {
-            takeBackTo_ = to;
-            return std::nullopt;
-        }
-    return Refusal{Refused::NothingToTakeBack, "you have no stone to take back"};
+    if (game_.forfeited()) return engineFailedRefusal();
+    if (!undoTarget())
+        return Refusal{Refused::NothingToTakeBack, setup_.mode == Mode::Free
+                                                       ? "there is no move to take back"
+                                                       : "you have no stone to take back"};
+    return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::swap() {
+std::optional<size_t> GameCore::undoTarget() const {
+    const size_t played = movesPlayed();
+    if (setup_.mode == Mode::Free)
+        return played == 0 ? std::nullopt : std::optional<size_t>(played - 1);
+    // Back to the position before the person's own last stone.
+    for (size_t to = played; to-- > 0;)
+        if (to % 2 == size_t(setup_.human)) return to;
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::undo() {
+    if (auto refusal = mayUndo()) return refusal;
+    if (setup_.mode == Mode::Free)
+        takeBackOne();
+    else
+        takeBackTo_ = undoTarget();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::maySwap() const {
     if (auto refusal = refuseWhileBusy()) return refusal;
     if (setup_.mode != Mode::Human)
         return Refusal{Refused::NotAgainstEngine, "swap is for games against the engine"};
-    const int human = 1 - setup_.human;
+    return std::nullopt;
+}
+
+bool GameCore::swapStartsOver() const {
     // Nothing to continue: the person plays the other colour in a new game.
-    if (game_.over || movesPlayed() == 0) {
+    return game_.over || movesPlayed() == 0;
+}
+
+std::optional<Refusal> GameCore::swap() {
+    if (auto refusal = maySwap()) return refusal;
+    const int human = 1 - setup_.human;
+    if (swapStartsOver()) {
         GameSetup setup = setup_;
         setup.human     = human;
         newGame(setup);
@@ -395,20 +474,30 @@ std::optional<Refusal> GameCore::swap() {
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::setPaused(bool paused) {
+std::optional<Refusal> GameCore::mayPause(bool) const {
     if (setup_.mode != Mode::Engines)
         return Refusal{Refused::NotEngineGame, "only engine against engine pauses"};
-    if (reviewing_)
-        return Refusal{Refused::Reviewing, "the game is being reviewed; wait for it or cancel it"};
+    if (reviewing_) return reviewingRefusal();
+    // A finished game has no move to hold back or to go on with.
+    if (game_.over) return gameOverRefusal();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::setPaused(bool paused) {
+    if (auto refusal = mayPause(paused)) return refusal;
     paused_ = paused;
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::review() {
-    if (setup_.mode == Mode::Engines && !paused_ && !game_.over)
-        return Refusal{Refused::PauseFirst, "pause the engines first"};
+std::optional<Refusal> GameCore::mayReview() const {
+    if (setup_.mode == Mode::Engines && !paused_ && !game_.over) return pauseFirstRefusal();
     if (auto refusal = refuseWhileBusy()) return refusal;
     if (movesPlayed() == 0) return Refusal{Refused::NoMoves, "there is no move to review"};
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::review() {
+    if (auto refusal = mayReview()) return refusal;
     reviewing_    = true;
     cancelReview_ = false;
     reviewDone_   = 0;
@@ -419,26 +508,31 @@ std::optional<Refusal> GameCore::review() {
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::hint(std::optional<size_t> at) {
-    if (setup_.mode == Mode::Engines && !paused_ && !game_.over)
-        return Refusal{Refused::PauseFirst, "pause the engines first"};
+std::optional<Refusal> GameCore::mayHint(std::optional<size_t> at) const {
+    if (setup_.mode == Mode::Engines && !paused_ && !game_.over) return pauseFirstRefusal();
     if (auto refusal = refuseWhileBusy()) return refusal;
     const size_t from = at.value_or(movesPlayed());
-    if (from > movesPlayed())
-        return Refusal{Refused::NoSuchPosition,
-                       "there is no position after move " + std::to_string(movesPlayed())};
-    if (game_.forfeited() && setup_.mode != Mode::Free)
-        return Refusal{Refused::EngineFailed, "the engine failed: start a new game"};
-    const Game position = positionAfter(from);
-    if (position.over) return Refusal{Refused::GameOver, "the game is over"};
+    if (from > movesPlayed()) return noSuchPositionRefusal(movesPlayed());
+    if (game_.forfeited() && setup_.mode != Mode::Free) return engineFailedRefusal();
+    if (overAfter(from)) return gameOverRefusal();
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::hint(std::optional<size_t> at) {
+    if (auto refusal = mayHint(at)) return refusal;
     hint_     = Hint();
-    hint_->at = from;
+    hint_->at = at.value_or(movesPlayed());
     note_.clear();
     return std::nullopt;
 }
 
-std::optional<Refusal> GameCore::cancelReview() {
+std::optional<Refusal> GameCore::mayCancelReview() const {
     if (!reviewing_) return Refusal{Refused::NoReview, "no review is running"};
+    return std::nullopt;
+}
+
+std::optional<Refusal> GameCore::cancelReview() {
+    if (auto refusal = mayCancelReview()) return refusal;
     // Not handed out yet: no engine need start for an outcome thrown away.
     if (!running_) {
         reviewing_ = false;

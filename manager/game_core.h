@@ -7,7 +7,10 @@
 // The front end carries a task out (on a thread, inline, or in a browser
 // worker) and reports its outcome with the task's id; a report for a task
 // the game has since dropped (a new or loaded game) is ignored, and
-// shouldStop() tells the shell to cut that task's waits short.
+// shouldStop() tells the shell to cut that task's waits short. What a
+// front end offers comes from here too: each request's checks are one
+// may...() function that the request itself calls, and every position's
+// score is read here, as every reader shows it.
 //
 // Plain single-thread data with no I/O: a shell that reports from another
 // thread guards it with its own lock. Copying it is a snapshot.
@@ -42,7 +45,7 @@ enum class Refused {
     EnginesPlay,    // an engine game takes no person's move
     NoSuchPosition, // a move from a position after the last
     EngineFailed,   // the engine forfeited: only a new game goes on
-    GameOver,
+    GameOver,       // a move or hint in the finished position, pausing a finished game
     OffBoard,
     Taken,
     NotYourTurn,
@@ -112,6 +115,10 @@ struct Evaluation {
     std::optional<int> before;
 };
 
+// A search's score as every reader shows it: its last depth smoothed with
+// the one before, as readView reads a reviewed position.
+ReadScore readEvaluation(const Evaluation& evaluation);
+
 // The engine's view of a position the person asked about.
 struct Hint {
     size_t at    = 0; // the moves before the position
@@ -132,8 +139,7 @@ class GameCore {
     std::optional<Refusal> move(int x, int y, std::optional<size_t> at = std::nullopt);
     // Back to before the person's last stone; one move on a free board.
     std::optional<Refusal> undo();
-    // The person takes the other colour; when the game is over or has no
-    // move yet, that is a new game.
+    // The person takes the other colour; when swapStartsOver(), in a new game.
     std::optional<Refusal> swap();
     std::optional<Refusal> setPaused(bool paused);
     std::optional<Refusal> review();
@@ -141,6 +147,19 @@ class GameCore {
     // Asks the engine for its move in the position after `at` moves (the
     // last position when nothing), at the game's thinking time.
     std::optional<Refusal> hint(std::optional<size_t> at = std::nullopt);
+    // Whether each request would be taken now, and if not why: the very
+    // checks the request makes, asked without acting. A move's are those of
+    // its position (after `at` moves), the cell aside.
+    std::optional<Refusal> mayMove(std::optional<size_t> at = std::nullopt) const;
+    std::optional<Refusal> mayUndo() const;
+    std::optional<Refusal> maySwap() const;
+    std::optional<Refusal> mayPause(bool paused) const;
+    std::optional<Refusal> mayReview() const;
+    std::optional<Refusal> mayCancelReview() const;
+    std::optional<Refusal> mayHint(std::optional<size_t> at = std::nullopt) const;
+    // Whether a swap now starts a new game (the game is over or has no
+    // move yet) rather than handing the engine the person's side.
+    bool swapStartsOver() const;
     // Always taken: a new game drops whatever the engines were doing.
     void newGame(const GameSetup& setup);
     // A new game of the setup's mode at the record's rule, its moves played;
@@ -177,6 +196,12 @@ class GameCore {
     int thinking() const;
     bool engineToMove() const;
     const std::vector<std::optional<Evaluation>>& evaluations() const { return evaluations_; }
+    // The score of the position after `moves` moves as every reader shows
+    // it: the review's view of it once reviewed, else that of the search
+    // that chose its last move; nothing when neither has one.
+    std::optional<ReadScore> scoreAfter(size_t moves) const;
+    // The score of the current or last search, of searchedPosition(), so far.
+    std::optional<ReadScore> searchScore() const;
     // The lines of the current or last search, the last 40, and the
     // position it weighs; none once that position or its move is gone.
     const std::vector<SearchLine>& searchLines() const { return searchLines_; }
@@ -198,6 +223,9 @@ class GameCore {
     // The kind of the task that is next to do.
     std::optional<EngineTask::Kind> nextKind() const;
     std::optional<Refusal> refuseWhileBusy() const;
+    bool overAfter(size_t moves) const;
+    // The moves an undo goes back to; nothing when there is nothing to take back.
+    std::optional<size_t> undoTarget() const;
     bool isRunning(long id) const { return running_ && *running_ == id; }
     // The player an engine slot plays for now.
     int playerOf(int slot) const;

@@ -87,16 +87,6 @@ ReadScore readView(const PositionView& view) {
     return read;
 }
 
-std::string blackScoreInWords(const std::optional<int>& score) {
-    if (!score) return "no score";
-    const Outcome outcome = readScore(*score).outcome;
-    if (outcome == Outcome::NoScore) return "no score";
-    if (outcome != Outcome::Open) return outcome == Outcome::Wins ? "black wins" : "white wins";
-    std::string number = std::to_string(*score);
-    if (*score > 0) number.insert(0, 1, '+');
-    return number;
-}
-
 const char* markName(Mark mark) {
     switch (mark) {
     case Mark::Inaccuracy:

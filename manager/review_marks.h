@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "manager/referee.h"
+#include "manager/score.h"
 #include "manager/sgf.h"
 
 namespace vorlane::manager {
@@ -39,8 +40,8 @@ inline constexpr int TraceBackTimeFactor   = 4;
 struct PositionView {
     // Black's side of the score of the last finished depth, read as
     // manager/score.h says (±DecisiveScore for a five already on the board).
-    // Nothing when the engine gave no score. (The distance to the five that such scores carry is
-    // not told: an engine's table may hold it from an earlier position.)
+    // Nothing when the engine gave no score. (The distance to the five such a
+    // score carries may come from an engine's table of an earlier position.)
     std::optional<int> score;
     int depth = 0;                           // of that score; 0 for a finished game
     std::optional<std::pair<int, int>> best; // the engine's move; nothing when the game is over
@@ -129,8 +130,6 @@ struct ReadScore {
 };
 ReadScore readView(const PositionView& view);
 
-// "+35", "-120", "black wins", "white wins", "no score".
-std::string blackScoreInWords(const std::optional<int>& score);
 // "inaccuracy", "mistake", "blunder", "missed win", "losing move", or "" for none.
 const char* markName(Mark mark);
 // One line on a reviewed move for an SGF comment: the engine's view of the

@@ -28,6 +28,21 @@ ScoreReading readScore(int score) {
     return {outcome, (plies + 1) / 2};
 }
 
+std::string blackScoreInWords(const std::optional<int>& score) {
+    if (!score) return "no score";
+    const ScoreReading reading = readScore(*score);
+    if (reading.outcome == Outcome::NoScore) return "no score";
+    if (reading.outcome == Outcome::Open) {
+        std::string number = std::to_string(*score);
+        if (*score > 0) number.insert(0, 1, '+');
+        return number;
+    }
+    std::string text = reading.outcome == Outcome::Wins ? "Black" : "White";
+    text += " wins by force";
+    if (reading.movesToFive) text += " in " + std::to_string(*reading.movesToFive);
+    return text;
+}
+
 double expectedResult(int score) {
     switch (readScore(score).outcome) {
     case Outcome::NoScore:

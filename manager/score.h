@@ -15,6 +15,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace vorlane::manager {
 
@@ -49,6 +50,11 @@ inline constexpr double ExpectedResultScale = 216.2;
 // From 0 (a loss) to 1 (a win) for the side the score is for; 1 or 0 for a
 // decided position, 0.5 for no score.
 double expectedResult(int score);
+
+// A score from black's side in the words every reader shows: "+35", "-120",
+// "Black wins by force in 3" (a forced win found, its moves to the five),
+// "White wins by force" (decided, or too far to tell), "no score".
+std::string blackScoreInWords(const std::optional<int>& score);
 
 // A decided position or a forced result: Wins or Loses.
 inline bool isDecided(int score) {

@@ -322,7 +322,7 @@ class TerminalGame {
         content.colour     = options_.colour;
         content.heading    = heading();
         content.note       = note_;
-        content.depthTitle = engineName() + "'s view, its side:";
+        content.depthTitle = engineName() + "'s view, black's side:";
         content.depths     = depths;
         content.page       = page_;
         content.status     = status;
@@ -424,7 +424,7 @@ class TerminalGame {
 
     // The engine takes over the person's side, or a new game starts.
     void swap() {
-        const bool newGame = game().over || core_.movesPlayed() == 0;
+        const bool newGame = core_.swapStartsOver();
         if (const auto refusal = core_.swap()) {
             note_ = refusalText(*refusal, "");
             return;

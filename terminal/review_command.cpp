@@ -123,7 +123,7 @@ std::string traceBackText(const TraceBack& t) {
 } // namespace
 
 std::string reviewTable(const Review& review) {
-    std::string text = "move  player  played  engine  score (black's side)    depths  mark\n";
+    std::string text = "move  player  played  engine  score (black's side)       depths  mark\n";
     for (const ReviewedMove& move : review.moves) {
         char number[16];
         std::snprintf(number, sizeof number, "%4d  ", move.number);
@@ -134,7 +134,7 @@ std::string reviewTable(const Review& review) {
             move.before.best ? cellName(move.before.best->first, move.before.best->second) : "-",
             8);
         const ReadScore read = readView(move.before);
-        text += padded(blackScoreInWords(read.score), 24);
+        text += padded(blackScoreInWords(read.score), 27);
         text += padded(!read.score ? "-"
                        : read.depths.first == read.depths.second
                            ? std::to_string(read.depths.second)

@@ -35,12 +35,57 @@ json cellOf(const std::optional<std::pair<int, int>>& cell) {
     return cell ? json{cell->first, cell->second} : json();
 }
 
-// The score as every reader shows it, smoothed over the last two depths.
+// A position's score as every reader shows it (black's side, smoothed),
+// with its words and black's expected result; null for none.
+json readingJson(const std::optional<manager::ReadScore>& read) {
+    if (!read || !read->score) return json();
+    const int score = *read->score;
+    return {{"score", score},
+            {"depth", read->depths.second},
+            {"from", read->depths.first}, // the depth smoothed with, or the same
+            {"words", manager::blackScoreInWords(score)},
+            {"expected", manager::expectedResult(score)},
+            {"decided", manager::isDecided(score)}};
+}
+
 json viewOf(const manager::PositionView& view) {
     const manager::ReadScore read = manager::readView(view);
     return {{"score", read.score ? json(*read.score) : json()},
             {"depth", view.depth},
-            {"best", cellOf(view.best)}};
+            {"best", cellOf(view.best)},
+            {"reading", readingJson(read)}};
+}
+
+// Whether the person may do something now, and the core's reason if not;
+// `wait` when the refusal passes once the engines are done.
+json actionJson(const std::optional<manager::Refusal>& refusal) {
+    using manager::Refused;
+    if (!refusal) return {{"allowed", true}};
+    return {{"allowed", false},
+            {"reason", refusal->message},
+            {"wait", refusal->reason == Refused::Busy || refusal->reason == Refused::Reviewing}};
+}
+
+json actionsJson(const manager::GameCore& core) {
+    return {
+        {"new", actionJson(std::nullopt)},
+        {"undo", actionJson(core.mayUndo())},
+        {"swap", actionJson(core.maySwap())},
+        {"pause", actionJson(core.mayPause(true))},
+        {"resume", actionJson(core.mayPause(false))},
+        {"review", actionJson(core.mayReview())},
+        {"cancelReview", actionJson(core.mayCancelReview())},
+    };
+}
+
+// What each position on view allows: a stone, a hint.
+json positionsJson(const manager::GameCore& core) {
+    json positions = json::array();
+    for (size_t at = 0; at <= core.movesPlayed(); ++at)
+        positions.push_back({{"move", actionJson(core.mayMove(at))},
+                             {"hint", actionJson(core.mayHint(at))},
+                             {"reading", readingJson(core.scoreAfter(at))}});
+    return positions;
 }
 
 json reviewJson(const manager::GameCore& core) {
@@ -84,7 +129,10 @@ json reviewJson(const manager::GameCore& core) {
 json searchJson(const manager::GameCore& core) {
     const auto& searched = core.searchedPosition();
     if (!searched) return json();
-    return {{"side", searched->player}, {"at", searched->at}, {"hint", searched->hint}};
+    return {{"side", searched->player},
+            {"at", searched->at},
+            {"hint", searched->hint},
+            {"reading", readingJson(core.searchScore())}};
 }
 
 json hintJson(const manager::GameCore& core) {
@@ -98,7 +146,9 @@ json hintJson(const manager::GameCore& core) {
                            ? json(*hint->evaluation->before)
                            : json()},
             {"depth", hint->evaluation ? json(hint->evaluation->depth) : json()},
-            {"failure", hint->failure}};
+            {"failure", hint->failure},
+            {"reading",
+             hint->evaluation ? readingJson(manager::readEvaluation(*hint->evaluation)) : json()}};
 }
 
 } // namespace
@@ -154,6 +204,8 @@ json gameJson(const manager::GameCore& core, long version) {
         {"review", reviewJson(core)},
         {"hint", hintJson(core)},
         {"notes", notes},
+        {"actions", actionsJson(core)},
+        {"positions", positionsJson(core)},
     };
 }
 

@@ -288,6 +288,207 @@ TEST(GameCore, EnginesPauseAfterTheMoveInHandAndReviewOnlyThen) {
     EXPECT_EQ(second->player, 1);
 }
 
+TEST(GameCore, AFinishedEngineGameNeitherPausesNorResumes) {
+    GameCore core(against(0, Mode::Engines));
+    startEngines(core);
+    const long id = expectTask(core, Kind::Move);
+    TaskOutcome failed;
+    failed.failedSlot = 0;
+    failed.failure    = "crashed";
+    ASSERT_TRUE(core.report(id, failed));
+    ASSERT_TRUE(core.game().over);
+    for (const bool paused : {true, false}) {
+        const auto refusal = core.setPaused(paused);
+        ASSERT_TRUE(refusal) << paused;
+        EXPECT_EQ(refusal->reason, Refused::GameOver) << paused;
+    }
+    EXPECT_FALSE(core.paused());
+}
+
+GameCore blackWon() {
+    // Black (the person) makes five in row 10 with the ninth move.
+    return humanGame(
+        {{5, 10}, {5, 11}, {6, 10}, {6, 11}, {7, 10}, {7, 11}, {8, 10}, {8, 12}, {9, 10}});
+}
+
+GameCore engineFailed(GameCore core) {
+    const long id = expectTask(core, Kind::Move);
+    TaskOutcome failed;
+    failed.failedSlot = 0;
+    failed.failure    = "crashed";
+    EXPECT_TRUE(core.report(id, failed));
+    return core;
+}
+
+// What the page offers, the page no longer deciding it: a stone on the
+// position on view, and each button.
+TEST(GameCore, WhatThePersonMayDoInEachSituation) {
+    GameCore engines(against(0, Mode::Engines));
+    startEngines(engines);
+    engineMoves(engines, 10, 10);
+    GameCore paused = engines;
+    EXPECT_FALSE(paused.setPaused(true));
+    GameCore free(against(0, Mode::Free));
+    startEngines(free);
+    EXPECT_FALSE(free.move(10, 10));
+    EXPECT_FALSE(free.move(11, 11));
+    GameCore white(against(1));
+    startEngines(white);
+    engineMoves(white, 10, 10);
+    EXPECT_FALSE(white.move(11, 11));
+    engineMoves(white, 12, 12);
+    GameCore reviewing = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(reviewing.review());
+
+    using Answer      = std::optional<Refused>;
+    const auto answer = [](const std::optional<Refusal>& refusal) {
+        return refusal ? Answer(refusal->reason) : std::nullopt;
+    };
+    const struct {
+        const char* name;
+        GameCore core;
+        size_t at;
+        Answer move;
+    } stones[] = {
+        {"mid game, the person to move", humanGame({{10, 10}, {11, 11}}), 2, {}},
+        {"mid game, the engine's move", humanGame({{10, 10}, {11, 11}}), 1, Refused::NotYourTurn},
+        {"mid game, the empty board", humanGame({{10, 10}, {11, 11}}), 0, {}},
+        {"white, white's move", white, 1, {}},
+        {"the engine thinks", humanGame({{10, 10}}), 1, Refused::Busy},
+        {"reviewing", reviewing, 2, Refused::Reviewing},
+        {"engines", engines, 0, Refused::EnginesPlay},
+        {"black won, the end", blackWon(), 9, Refused::GameOver},
+        {"black won, the empty board", blackWon(), 0, {}},
+        {"a free board, white's move", free, 1, {}},
+        {"the engine failed, an earlier position",
+         engineFailed(humanGame({{10, 10}, {11, 11}, {10, 11}})), 0, Refused::EngineFailed},
+    };
+    for (const auto& c : stones) EXPECT_EQ(answer(c.core.mayMove(c.at)), c.move) << c.name;
+
+    const struct {
+        const char* name;
+        GameCore core;
+        Answer undo, swap, pause, review, hint;
+    } buttons[] = {
+        {"mid game", humanGame({{10, 10}, {11, 11}}), {}, {}, Refused::NotEngineGame, {}, {}},
+        {"a new game",
+         humanGame({}),
+         Refused::NothingToTakeBack,
+         {},
+         Refused::NotEngineGame,
+         Refused::NoMoves,
+         {}},
+        {"the engine thinks", humanGame({{10, 10}}), Refused::Busy, Refused::Busy,
+         Refused::NotEngineGame, Refused::Busy, Refused::Busy},
+        {"reviewing", reviewing, Refused::Reviewing, Refused::Reviewing, Refused::NotEngineGame,
+         Refused::Reviewing, Refused::Reviewing},
+        // Swap at the end starts a new game, the colours changed.
+        {"black won", blackWon(), {}, {}, Refused::NotEngineGame, {}, Refused::GameOver},
+        {"engines running",
+         engines,
+         Refused::EnginesPlay,
+         Refused::Busy,
+         {},
+         Refused::PauseFirst,
+         Refused::PauseFirst},
+        {"engines paused", paused, Refused::EnginesPlay, Refused::NotAgainstEngine, {}, {}, {}},
+        {"a free board", free, {}, Refused::NotAgainstEngine, Refused::NotEngineGame, {}, {}},
+        // The failed engine takes nothing back.
+        {"the engine failed",
+         engineFailed(humanGame({{10, 10}, {11, 11}, {10, 11}})),
+         Refused::EngineFailed,
+         {},
+         Refused::NotEngineGame,
+         {},
+         Refused::EngineFailed},
+    };
+    for (const auto& c : buttons) {
+        const GameCore& core = c.core;
+        EXPECT_EQ(answer(core.mayUndo()), c.undo) << c.name;
+        EXPECT_EQ(answer(core.maySwap()), c.swap) << c.name;
+        EXPECT_EQ(answer(core.mayPause(!core.paused())), c.pause) << c.name;
+        EXPECT_EQ(answer(core.mayReview()), c.review) << c.name;
+        EXPECT_EQ(answer(core.mayHint()), c.hint) << c.name;
+    }
+    // A finished game still takes a hint about an earlier position.
+    EXPECT_FALSE(blackWon().mayHint(1));
+}
+
+// What the front ends ask before offering a request is what the request
+// then answers, in every kind of situation.
+TEST(GameCore, EachRequestIsAllowedExactlyWhenItIsTaken) {
+    GameCore starting(against(0));
+    GameCore engines(against(0, Mode::Engines));
+    startEngines(engines);
+    GameCore paused = engines;
+    EXPECT_FALSE(paused.setPaused(true));
+    GameCore reviewing = humanGame({{10, 10}, {11, 11}});
+    EXPECT_FALSE(reviewing.review());
+    GameCore free(against(0, Mode::Free));
+    startEngines(free);
+    GameCore white(against(1));
+    startEngines(white);
+    engineMoves(white, 10, 10);
+    const struct {
+        const char* name;
+        GameCore core;
+    } situations[] = {
+        {"starting", starting},
+        {"a new game", humanGame({})},
+        {"mid game", humanGame({{10, 10}, {11, 11}})},
+        {"the engine thinks", humanGame({{10, 10}})},
+        {"white, before any own stone", white},
+        {"the engine failed", engineFailed(humanGame({{10, 10}, {11, 11}, {10, 11}}))},
+        {"black won", blackWon()},
+        {"engines running", engines},
+        {"engines paused", paused},
+        {"engines, one failed", engineFailed(engines)},
+        {"reviewing", reviewing},
+        {"a free board", free},
+    };
+    using Ask  = std::function<std::optional<Refusal>(const GameCore&)>;
+    using Take = std::function<std::optional<Refusal>(GameCore&)>;
+    const struct {
+        const char* name;
+        Ask ask;
+        Take take;
+    } requests[] = {
+        {"move", [](const GameCore& c) { return c.mayMove(); },
+         [](GameCore& c) { return c.move(0, 0); }},
+        {"move at 0", [](const GameCore& c) { return c.mayMove(0); },
+         [](GameCore& c) { return c.move(0, 0, 0); }},
+        {"move at 1", [](const GameCore& c) { return c.mayMove(1); },
+         [](GameCore& c) { return c.move(0, 0, 1); }},
+        {"undo", [](const GameCore& c) { return c.mayUndo(); },
+         [](GameCore& c) { return c.undo(); }},
+        {"swap", [](const GameCore& c) { return c.maySwap(); },
+         [](GameCore& c) { return c.swap(); }},
+        {"pause", [](const GameCore& c) { return c.mayPause(true); },
+         [](GameCore& c) { return c.setPaused(true); }},
+        {"resume", [](const GameCore& c) { return c.mayPause(false); },
+         [](GameCore& c) { return c.setPaused(false); }},
+        {"review", [](const GameCore& c) { return c.mayReview(); },
+         [](GameCore& c) { return c.review(); }},
+        {"cancel review", [](const GameCore& c) { return c.mayCancelReview(); },
+         [](GameCore& c) { return c.cancelReview(); }},
+        {"hint", [](const GameCore& c) { return c.mayHint(); },
+         [](GameCore& c) { return c.hint(); }},
+        {"hint at 0", [](const GameCore& c) { return c.mayHint(0); },
+         [](GameCore& c) { return c.hint(0); }},
+    };
+    for (const auto& situation : situations)
+        for (const auto& request : requests) {
+            GameCore core          = situation.core;
+            const auto asked       = request.ask(core);
+            const auto refusal     = request.take(core);
+            const std::string what = std::string(situation.name) + ", " + request.name;
+            ASSERT_EQ(asked.has_value(), refusal.has_value()) << what;
+            if (!asked) continue;
+            EXPECT_EQ(asked->reason, refusal->reason) << what;
+            EXPECT_EQ(asked->message, refusal->message) << what;
+        }
+}
+
 TEST(GameCore, AReviewRunsAloneAndIsDroppedByAChange) {
     GameCore core = humanGame({{10, 10}, {11, 11}});
     EXPECT_FALSE(core.review());
@@ -420,6 +621,66 @@ std::string searchedName(const GameCore& core) {
 // The page reads the depth lines from the side and position named here: a
 // hint's are the person's side at the hinted position, and lines whose
 // position or move is taken back are gone with it.
+// A move's score, and a search's while it runs, as every reader shows it:
+// the mean of its last two finished depths, which lean opposite ways.
+TEST(GameCore, ASearchScoresTheMeanOfItsLastTwoDepths) {
+    struct Depth {
+        int depth, score; // black's side: black's engine searches
+    };
+    const struct {
+        const char* what;
+        std::vector<Depth> depths;
+        std::optional<std::pair<int, int>> read; // depth, score
+    } cases[] = {
+        {"no depth yet", {}, std::nullopt},
+        {"one depth", {{3, 80}}, std::pair(3, 80)},
+        {"the last two", {{3, 80}, {4, -20}, {5, 100}}, std::pair(5, 40)},
+        // A depth reported twice counts once, with its last score.
+        {"a depth twice", {{4, 10}, {5, 0}, {5, 60}}, std::pair(5, 35)},
+        // A decided last depth stands alone: a forced result found is no swing of parity.
+        {"decided last", {{4, 300}, {5, DecisiveScore}}, std::pair(5, DecisiveScore)},
+        {"decided before", {{4, -DecisiveScore}, {5, 50}}, std::pair(5, 50)},
+    };
+    for (const auto& c : cases) {
+        GameCore core(against(0, Mode::Engines));
+        startEngines(core);
+        const long id = expectTask(core, Kind::Move);
+        for (const Depth& d : c.depths)
+            core.engineSaid(id, "pv level " + std::to_string(d.depth) + ", best " +
+                                    std::to_string(d.score) + ", time 5");
+        const auto read = core.searchScore();
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << c.what;
+        if (!read) continue;
+        EXPECT_EQ(std::pair(read->depths.second, *read->score), *c.read) << c.what;
+        // The move it chooses keeps that score, for a page that did not watch.
+        TaskOutcome moved;
+        moved.move = {10, 10};
+        ASSERT_TRUE(core.report(id, moved));
+        const auto kept = core.scoreAfter(1);
+        ASSERT_TRUE(kept) << c.what;
+        EXPECT_EQ(std::pair(kept->depths.second, *kept->score), *c.read) << c.what;
+    }
+}
+
+// The server keeps a move's last depth and the one before it: they read as
+// the search did.
+TEST(GameCore, AMovesKeptDepthsReadAsItsSearch) {
+    const struct {
+        Evaluation evaluation;
+        int score;
+    } cases[] = {
+        {{8, 20, 100}, 60},
+        {{9, -10, 50}, 20},
+        {{9, -10, std::nullopt}, -10},
+        {{9, -DecisiveScore, 50}, -DecisiveScore},
+    };
+    for (const auto& c : cases) {
+        const ReadScore read = readEvaluation(c.evaluation);
+        EXPECT_EQ(read.score, c.score) << c.evaluation.depth << " " << c.evaluation.score;
+        EXPECT_EQ(read.depths.second, c.evaluation.depth);
+    }
+}
+
 TEST(GameCore, TheSearchLinesNameThePositionTheyWeigh) {
     GameCore core         = humanGame({});
     long running          = -1;

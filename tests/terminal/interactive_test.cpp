@@ -308,7 +308,8 @@ TEST(Interactive, TheScreenFits80x24WhileTheEngineThinks) {
     EXPECT_LE(lines.size(), 24u) << terminal.screen();
     for (const auto& line : lines) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_EQ(lines[0].rfind("    A B C D E F G H I J K L M N O P Q R S T", 0), 0u) << lines[0];
-    EXPECT_NE(terminal.text().find("depth 1: +12, 3 ms depth 2: Fake 1 wins by force in 2 moves"),
+    // White's engine said it: from black's side its lead and its win read the other way.
+    EXPECT_NE(terminal.text().find("depth 1: -12, 3 ms depth 2: White wins by force in 2"),
               std::string::npos)
         << terminal.screen();
     ASSERT_TRUE(terminal.waitFor("Fake 1 played L10")) << terminal.screen();

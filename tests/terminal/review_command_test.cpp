@@ -86,7 +86,7 @@ std::string row(const std::string& out, int number) {
     if (at == std::string::npos) return "";
     return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
 }
-constexpr size_t ScoreColumn = 30, MarkColumn = 62;
+constexpr size_t ScoreColumn = 30, MarkColumn = 65;
 
 // Black makes five in a row on row 9 while white builds elsewhere.
 const char* const ShortGame = "(;GM[4]FF[4]SZ[20]PB[Ann]PW[Bob]RE[B+]\n"
@@ -105,7 +105,7 @@ TEST_F(ReviewCommand, ARealReviewOfAShortGame) {
     for (const char* row : {"   1  black   J9 ", "   8  white   A0 ", "   9  black   F9 "})
         EXPECT_NE(outcome.out.find(row), std::string::npos) << row << "\n" << outcome.out;
     // Before its last move black wins, whichever end of the open four it takes.
-    EXPECT_EQ(row(outcome.out, 9).substr(ScoreColumn, 10), "black wins") << outcome.out;
+    EXPECT_EQ(row(outcome.out, 9).substr(ScoreColumn, 19), "Black wins by force") << outcome.out;
     // White's K12 leaves black's open three for an open four: the losing
     // move by any engine's view that searches at all.
     EXPECT_EQ(row(outcome.out, 6).substr(MarkColumn), "losing move") << outcome.out;

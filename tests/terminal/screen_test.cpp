@@ -39,10 +39,10 @@ TEST(Screen, EverySizeFitsItsTerminal) {
     content.heading    = {"You: black X", "A very long engine name indeed, longer than the panel",
                           "Rule 0", "Thinking: 1000 ms a move"};
     content.note       = std::string(300, 'n') + "\nand a second paragraph of several words";
-    content.depthTitle = "Vorlane's view, its side:";
+    content.depthTitle = "Vorlane's view, black's side:";
     for (int d = 1; d <= 30; ++d)
         content.depths.push_back("depth " + std::to_string(d) +
-                                 ": Vorlane wins by force in 3 moves");
+                                 ": White wins by force in 3, 1234 ms");
     content.status = std::string(100, 's');
     content.prompt = "black X to move > " + std::string(100, 'p');
 

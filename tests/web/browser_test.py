@@ -474,6 +474,12 @@ class FailingEngine(ServedTest):
         WebDriverWait(driver, 30).until(
             lambda d: 'failed' in d.find_element(By.ID, 'status').text)
         self.assertIn('Black wins', driver.find_element(By.ID, 'status').text)
+        # The buttons say what the server takes: the failed engine takes
+        # nothing back, and a swap starts a new game with the colours changed.
+        undo = driver.find_element(By.ID, 'undo')
+        self.assertFalse(undo.is_enabled())
+        self.assertEqual(undo.get_attribute('title'), 'The engine failed: start a new game.')
+        self.assertTrue(driver.find_element(By.ID, 'swap').is_enabled())
 
 
 class FullServer(ServedTest):

@@ -109,6 +109,12 @@ TEST_F(WebApi, APersonPlaysTheEngineAndTakesBack) {
     EXPECT_TRUE(s["evaluations"][1].contains("score")) << s;
     EXPECT_FALSE(s["depths"].empty());
     EXPECT_EQ(s["names"][1], "Vorlane 1.0");
+    // A stone may go on each position on view where the person is to move.
+    ASSERT_EQ(s["positions"].size(), 3u) << s;
+    EXPECT_EQ(s["positions"][0]["move"], json({{"allowed", true}}));
+    EXPECT_EQ(s["positions"][1]["move"],
+              json({{"allowed", false}, {"reason", "it is the engine's turn"}, {"wait", false}}));
+    EXPECT_EQ(s["positions"][2]["move"], json({{"allowed", true}}));
 
     ASSERT_EQ(post("/api/games/" + id + "/undo", "").status, 200);
     s = settled(id);
@@ -309,6 +315,14 @@ TEST_F(WebApi, AnEngineThatCrashesLosesTheGame) {
     EXPECT_EQ(s["result"], "B+F");
     EXPECT_NE(s["ending"].get<std::string>().find("crashed"), std::string::npos) << s;
     EXPECT_EQ(post("/api/games/" + id + "/move", R"({"x": 3, "y": 3})").status, 409);
+    // What the state offers is what the core takes: the failed engine takes
+    // nothing back, and swap starts a new game with the colours changed.
+    const json refused = {
+        {"allowed", false}, {"reason", "the engine failed: start a new game"}, {"wait", false}};
+    EXPECT_EQ(s["actions"]["undo"], refused) << s["actions"];
+    EXPECT_EQ(post("/api/games/" + id + "/undo", "").status, 409);
+    for (const int at : {0, 1}) EXPECT_EQ(s["positions"][at]["move"], refused) << at;
+    EXPECT_EQ(s["actions"]["swap"], json({{"allowed", true}})) << s["actions"];
     // A new game starts a new engine.
     EXPECT_EQ(post("/api/games/" + id + "/new", "{}").status, 200);
 }
@@ -661,7 +675,7 @@ TEST(GameJson, AReviewedPositionCarriesTheScoreEveryReaderShows) {
         {"decided last",
          {std::nullopt, 100, manager::DecisiveScore + 5},
          manager::DecisiveScore + 5,
-         "E: black wins at depth 2"},
+         "E: Black wins by force at depth 2"},
         {"no depth", {}, json(), "E: no score"},
     };
     manager::GameSetup setup;
@@ -695,6 +709,50 @@ TEST(GameJson, AReviewedPositionCarriesTheScoreEveryReaderShows) {
         EXPECT_EQ(notes[i].comment.rfind(cases[i].comment, 0), 0u)
             << cases[i].what << ": " << notes[i].comment;
     }
+}
+
+// Every score on view is black's, smoothed, worded and weighed in C++: the
+// page shows what the state says.
+TEST(GameJson, EveryPositionCarriesItsScoreAsEveryReaderShowsIt) {
+    manager::GameCore core; // the person black, the engine white
+    const auto start = core.takeTask();
+    ASSERT_TRUE(start);
+    core.report(start->id, {});
+    ASSERT_FALSE(core.move(9, 9));
+    const auto search = core.takeTask();
+    ASSERT_TRUE(search);
+    // White's side: +120 and +40 for white are -120 and -40 for black.
+    core.engineSaid(search->id, "pv level 5, best 120, time 10");
+    core.engineSaid(search->id, "pv level 6, best 40, time 20");
+    core.engineSaid(search->id, "pv level 6, best -1310720, time 20");
+    json s = gameJson(core, 0);
+    std::vector<std::string> words;
+    for (const json& d : s["depths"]) words.push_back(d.value("text", ""));
+    EXPECT_EQ(words, (std::vector<std::string>{"depth 5: -120, 10 ms", "depth 6: -40, 20 ms",
+                                               "depth 6: no score, 20 ms"}))
+        << s["depths"];
+    const json open = s["search"]["reading"];
+    EXPECT_EQ(open["score"], -80) << open;
+    EXPECT_EQ(open["depth"], 6);
+    EXPECT_EQ(open["from"], 5) << "the depth before it";
+    EXPECT_EQ(open["words"], "-80");
+    EXPECT_NEAR(open["expected"].get<double>(), manager::expectedResult(-80), 1e-9);
+    EXPECT_NEAR(open["expected"].get<double>(), 0.4085, 1e-3) << "the fitted curve's scale";
+    EXPECT_EQ(open["decided"], false);
+    // White finds a forced win: it stands alone, told in words.
+    core.engineSaid(search->id, "pv level 7, best 1310717, time 30");
+    manager::TaskOutcome moved;
+    moved.move = {10, 10};
+    ASSERT_TRUE(core.report(search->id, moved));
+    s = gameJson(core, 0);
+    ASSERT_EQ(s["positions"].size(), 3u);
+    EXPECT_TRUE(s["positions"][0]["reading"].is_null());
+    EXPECT_TRUE(s["positions"][1]["reading"].is_null()) << "the person's move has no search";
+    const json won = s["positions"][2]["reading"];
+    EXPECT_EQ(won["words"], "White wins by force in 2") << won;
+    EXPECT_EQ(won["expected"], 0.0);
+    EXPECT_EQ(won["decided"], true);
+    EXPECT_EQ(won["from"], 7) << "a decided depth stands alone";
 }
 
 TEST(GameTable, AGameNobodyAsksAboutEndsWithItsEngine) {

@@ -1,63 +1,59 @@
-// What the person may do when: place a stone, press a button. Plain
-// functions of the server's game state and the move on view.
+// What the person may do when, as the game core says it: the state's
+// `actions` and, for each position on view, `positions[ply]` (a stone, a
+// hint), each {allowed, reason, wait}. The rules are the core's; this only
+// words its answers for a button's title or a refused click, and keeps the
+// finger's two taps.
 import { COLOURS } from './moves.js';
-
-export const BUSY_NOTE = 'The engine is thinking: your click was not taken. Wait for its move.';
-export const REVIEW_NOTE = 'The game is being reviewed: your click was not taken. Wait for it or cancel it.';
 
 export const reviewing = (state) => Boolean(state && state.review && state.review.running);
 
-// Whether a stone may go on the position after `ply` moves.
-export function mayPlay(state, ply) {
-  if (!state || state.busy || state.mode === 'engines' || reviewing(state)) return false;
-  if (state.over && ply === state.moves.length) return false;
-  return state.mode === 'free' || ply % 2 === state.human;
-}
+// The core's one-line reason ("the game is over") as a sentence.
+export const sentence = (line) => (line ? `${line[0].toUpperCase()}${line.slice(1)}.` : '');
 
-// Why a stone may not go there, or '' when it may.
-export function refusal(state, ply) {
-  if (!state) return 'The game is not there yet.';
-  if (reviewing(state)) return REVIEW_NOTE;
-  if (state.busy) return BUSY_NOTE;
-  if (state.mode === 'engines') return 'The engines play this game: start another to play.';
-  if (mayPlay(state, ply)) return '';
-  return state.over && ply === state.moves.length ? 'The game is over.' : "It is the engine's turn.";
+const onView = (state, ply) => (state && state.positions && state.positions[ply]) || null;
+
+// Whether a stone may go on the position after `ply` moves.
+export const mayPlay = (state, ply) => Boolean(onView(state, ply) && onView(state, ply).move.allowed);
+
+// Why a click on the position after `ply` moves is not taken: {text, wait}
+// (wait: it passes once the engines are done), or null when it is.
+export function clickRefusal(state, ply) {
+  const position = onView(state, ply);
+  if (!position) return { text: 'The game is not there yet.', wait: false };
+  const { allowed, reason, wait } = position.move;
+  if (allowed) return null;
+  return { text: wait ? `Your click was not taken: ${reason}.` : sentence(reason), wait };
 }
 
 // The colour a stone placed now would have, or null.
 export const nextColour = (state, ply) => (mayPlay(state, ply) ? COLOURS[ply % 2] : null);
 
-const forfeited = (state) => /F$/.test(state.result || '');
-const enginesRun = (state) => state.mode === 'engines' && !state.paused && !state.over;
+// The answer each button shows, for the position after `ply` moves (the
+// last by default); the pause button pauses or resumes.
+function buttonActions(state, ply) {
+  const { actions } = state;
+  return {
+    undo: actions.undo,
+    swap: actions.swap,
+    pause: state.paused ? actions.resume : actions.pause,
+    review: actions.review,
+    hint: (onView(state, ply) || onView(state, state.moves.length)).hint,
+  };
+}
 
-// Which buttons work now, for the position after `ply` moves (the last by
-// default): true for enabled.
+// Which buttons work now: true for enabled.
 export function buttons(state, ply = state.moves.length) {
-  const reasons = buttonReasons(state, ply);
-  return Object.fromEntries(Object.entries(reasons).map(([name, why]) => [name, why === '']));
+  return Object.fromEntries(Object.entries(buttonActions(state, ply)).map(([name, a]) => [name, a.allowed]));
 }
 
 // Why each button does not work now, '' for one that does: the page shows
 // it on hover.
 export function buttonReasons(state, ply = state.moves.length) {
-  const moves = state.moves.length;
-  const busy = reviewing(state) ? 'The game is being reviewed.' : state.busy ? 'The engine is busy.' : '';
-  const first = (...checks) => checks.find((why) => why) || '';
-  return {
-    undo: first(busy, state.mode === 'engines' && 'The engines play this game.',
-      moves === 0 && 'There is no move to take back.'),
-    swap: first(busy, state.mode !== 'human' && 'Swap is for games against the engine.',
-      state.over && 'The game is over: start a new one.'),
-    pause: first(state.mode !== 'engines' && 'Only engine games pause.', state.over && 'The game is over.'),
-    review: first(enginesRun(state) && 'Pause the engines first.', busy,
-      moves === 0 && 'There is no move to review.'),
-    hint: first(enginesRun(state) && 'Pause the engines first.', busy,
-      forfeited(state) && state.mode !== 'free' && 'The engine failed: start a new game.',
-      state.over && ply === moves && 'The game is over here.'),
-  };
+  return Object.fromEntries(Object.entries(buttonActions(state, ply))
+    .map(([name, a]) => [name, a.allowed ? '' : sentence(a.reason)]));
 }
 
-// A finger's tap on a point: the first shows the stone there, a second on
+// A finger's tap on a point: the first shows the stone, a second on
 // the same point places it. preview: the point shown, [x, y] or null.
 export function tap(preview, x, y) {
   return preview && preview[0] === x && preview[1] === y ? 'place' : 'preview';

@@ -1,10 +1,8 @@
-// The evaluation graph: the score of each engine move (its search's last
-// two finished depths when the page saw them, see score_text.js), or after a
-// review the engine's view of the position after every move, from black's
-// side, over the game. Ordinary scores are squashed into the
-// band between the two dashed lines; decisive ones (a forced win or loss
-// found) are drawn on the top or bottom edge, labelled "win" and "loss".
-import { decided, lean, scoreText } from './score_text.js';
+// The evaluation graph: the core's reading of the position after every
+// move (the search that chose it, or the review's view), from black's side,
+// over the game. Ordinary scores are drawn by black's expected result,
+// inside the band between the two dashed lines; decisive ones (a forced
+// win or loss found) on the top or bottom edge.
 
 const NS = 'http://www.w3.org/2000/svg';
 const WIDTH = 600;
@@ -19,9 +17,10 @@ function element(name, attributes, text) {
 }
 
 // -1 (white wins) to 1 (black wins).
-const height = (score) => (decided(score) ? Math.sign(score) : BAND * lean(score));
+export const height = (reading) => (reading.decided ? Math.sign(reading.score) : BAND * (2 * reading.expected - 1));
 
-// evaluations[i]: {depth, score} for the point of move i + 1, or null;
+// evaluations[i]: the reading ({score, depth, words, expected, decided})
+// for the point of move i + 1, or null;
 // marks[i]: the review's mark of move i + 1 ('' for none).
 // describe(ply) names a move; onPick(ply) shows the board after it.
 export function drawGraph(svg, evaluations, ply, describe, onPick, marks = []) {
@@ -31,7 +30,7 @@ export function drawGraph(svg, evaluations, ply, describe, onPick, marks = []) {
   const half = HEIGHT / 2 - 6;
   const count = Math.max(evaluations.length, 10);
   const xOf = (i) => 70 + ((WIDTH - 80) * i) / count;
-  const yOf = (score) => mid - half * height(score);
+  const yOf = (reading) => mid - half * height(reading);
   svg.append(element('rect', { x: 0, y: 0, width: WIDTH, height: mid, class: 'black-side' }));
   svg.append(element('line', { x1: 0, y1: mid, x2: WIDTH, y2: mid, class: 'axis' }));
   for (const edge of [mid - half * BAND, mid + half * BAND])
@@ -39,21 +38,21 @@ export function drawGraph(svg, evaluations, ply, describe, onPick, marks = []) {
   svg.append(element('text', { x: 4, y: 12, class: 'label' }, 'black wins'));
   svg.append(element('text', { x: 4, y: HEIGHT - 4, class: 'label' }, 'white wins'));
   const points = [];
-  evaluations.forEach((e, i) => { if (e) points.push([i + 1, e.score]); });
+  evaluations.forEach((e, i) => { if (e) points.push([i + 1, e]); });
   if (points.length > 1)
     svg.append(element('polyline', {
-      points: points.map(([i, s]) => `${xOf(i)},${yOf(s)}`).join(' '), class: 'curve',
+      points: points.map(([i, r]) => `${xOf(i)},${yOf(r)}`).join(' '), class: 'curve',
     }));
   if (ply > 0)
     svg.append(element('line', { x1: xOf(ply), y1: 0, x2: xOf(ply), y2: HEIGHT, class: 'cursor' }));
-  for (const [i, score] of points) {
+  for (const [i, reading] of points) {
     const dot = element('circle', {
-      cx: xOf(i), cy: yOf(score), r: 4,
-      class: `dot${decided(score) ? ' decisive' : ''}${marks[i - 1] ? ' marked' : ''}`, 'data-ply': i,
+      cx: xOf(i), cy: yOf(reading), r: 4,
+      class: `dot${reading.decided ? ' decisive' : ''}${marks[i - 1] ? ' marked' : ''}`, 'data-ply': i,
     });
     const mark = marks[i - 1] ? `, ${marks[i - 1]}` : '';
     const depth = evaluations[i - 1].depth ? ` (depth ${evaluations[i - 1].depth})` : '';
-    dot.append(element('title', {}, `${describe(i)}: ${scoreText(score)}${depth}${mark}`));
+    dot.append(element('title', {}, `${describe(i)}: ${reading.words}${depth}${mark}`));
     dot.addEventListener('click', () => onPick(i));
     svg.append(dot);
   }

@@ -7,13 +7,10 @@ import * as api from './api.js';
 import { Board } from './board.js';
 import { drawGraph } from './graph.js';
 import { cellName, COLOURS, moveDescription, moveLabel } from './moves.js';
-import { BUSY_NOTE, REVIEW_NOTE, buttonReasons, nextColour, refusal, reviewing } from './controls.js';
+import { buttonReasons, clickRefusal, nextColour, reviewing } from './controls.js';
 import { statusText } from './status.js';
 import { keyAction, placeOf } from './keys.js';
-import {
-  depthsForBlack, engineLineText, lean, linesOnView, moveScore, moveSearch, positionScore, scoreText, searchOf,
-  smoothedScore,
-} from './score_text.js';
+import { blackShare, depthNote, linesOnView, positionScore, searchOf } from './score_text.js';
 import { currentGame, forgetRecent, keepRecent, recentGames, recordOf, recordSummary, saveCurrent } from './saved_games.js';
 import { sgfOf } from './sgf.js';
 
@@ -32,9 +29,7 @@ let id = null;
 let state = null;
 let view = null; // the number of moves on view; null follows the game
 let staleNote = null; // the note the person stepped away from
-// The finished depths the page saw of each search, by the index of the move
-// it chose, from black's side: a move's score is smoothed with them.
-const searches = new Map();
+let waitNote = null; // a refused click's text that holds only while the engines work
 
 const board = new Board($('board'), pick, (x, y) => say(`Tap ${cellName(x, y)} again to place the stone.`));
 
@@ -74,8 +69,11 @@ let moving = false;
 async function pick(x, y) {
   if (moving) return;
   const ply = shownPly();
-  const why = refusal(state, ply);
-  if (why) return say(why);
+  const why = clickRefusal(state, ply);
+  if (why) {
+    waitNote = why.wait ? why.text : null;
+    return say(why.text);
+  }
   const body = { x, y };
   if (ply < moveCount()) body.at = ply;
   moving = true;
@@ -121,7 +119,7 @@ function suggestionText(ply) {
   if (!seen || !seen.best) return '';
   const [x, y] = seen.best;
   const depth = seen.depth ? `, depth ${seen.depth}` : '';
-  const score = seen.score === null ? 'no score' : scoreText(seen.score);
+  const score = seen.reading ? seen.reading.words : 'no score';
   let text = `${review().engine} would play ${cellName(x, y)} here (${score}${depth}).`;
   const next = review().moves[ply];
   if (ply < moveCount() && next) {
@@ -147,8 +145,8 @@ function hintText(ply) {
   const h = hintAt(ply);
   if (!h) return '';
   if (!h.best) return `No hint: the engine ${h.failure}.`;
-  const seen = h.score === null ? null : moveScore({ depth: h.depth, score: h.score, before: h.before });
-  const score = seen ? `${scoreText(seen.score)}, depth ${seen.depth}` : 'no score';
+  const seen = h.reading;
+  const score = seen ? `${seen.words}, depth ${seen.depth}` : 'no score';
   return `Hint: ${cellName(...h.best)} (${score}).`;
 }
 
@@ -171,16 +169,9 @@ function setView(ply) {
   render();
 }
 
-// Every move's score from black's side: the review's view of the position
-// after it, or the engine's search that chose it.
-function moveScores() {
-  if (review())
-    return state.moves.map((_, i) => {
-      const v = reviewedView(i + 1);
-      return v && v.score !== null ? { depth: v.depth, score: v.score } : null;
-    });
-  return state.evaluations.map((e, i) => moveScore(e, searches.get(i)));
-}
+// The core's reading of the position after each move, black's side: the
+// review's view of it, or the engine's search that chose it.
+const moveScores = () => state.positions.slice(1).map((p) => p.reading);
 
 // The engine panel speaks of the position on view: the search of it, or of
 // the move played there, or, for another move, its score on record.
@@ -190,38 +181,39 @@ function renderEngine(ply) {
   if (!searchOnView) {
     const e = ply > 0 ? moveScores()[ply - 1] : null;
     const label = ply > 0 ? `${moveLabel(ply, state.moves[ply - 1])}: ` : '';
-    $('engine-score').textContent = ply === 0 ? '' : `${label}${e ? `${scoreText(e.score)} (depth ${e.depth})` : 'no engine score'}`;
+    $('engine-score').textContent = ply === 0 ? '' : `${label}${e ? `${e.words} (depth ${e.depth})` : 'no engine score'}`;
     $('depths').replaceChildren();
     return;
   }
-  const { side, index, hint } = searchOf(state);
-  const live = smoothedScore(depthsForBlack(state.depths, side));
+  const { index, hint, reading: live } = searchOf(state);
   const label = hint ? 'Hint' : index < moveCount() ? moveLabel(index + 1, state.moves[index]) : `Move ${index + 1}`;
   $('engine-score').textContent = live
-    ? `${label}: ${scoreText(live.score)} (depth ${live.depth}, with the depth before it)`
+    ? `${label}: ${live.words} (${depthNote(live)})`
     : '';
   $('depths').replaceChildren(...state.depths.slice(-8).map((d) => {
     const item = document.createElement('li');
-    item.textContent = engineLineText(d, side);
+    item.textContent = d.text;
     return item;
   }));
 }
 
+// The bar: black's expected result in the position on view, as the core reads it.
 function renderBar(scores, ply) {
-  const thinkingHere = state.thinking >= 0 && ply === moveCount() && !review();
-  const live = thinkingHere ? smoothedScore(searches.get(moveCount()) || []) : null;
-  const score = positionScore(scores, ply, live);
+  const search = searchOf(state);
+  const thinkingHere = state.thinking >= 0 && ply === moveCount() && !review() && search && !search.hint &&
+    search.index === moveCount();
+  const reading = positionScore(scores, ply, thinkingHere ? search.reading : null);
   const bar = $('eval-bar');
-  if (score === null) {
+  if (reading === null) {
     bar.removeAttribute('data-score');
     bar.removeAttribute('aria-valuenow');
     bar.title = 'No score yet';
   } else {
-    bar.dataset.score = score;
-    bar.setAttribute('aria-valuenow', lean(score).toFixed(2));
-    bar.title = `Black's side: ${scoreText(score)}`;
+    bar.dataset.score = reading.score;
+    bar.setAttribute('aria-valuenow', (2 * reading.expected - 1).toFixed(2));
+    bar.title = `Black's side: ${reading.words}`;
   }
-  bar.style.setProperty('--black-share', `${50 * (1 + (score === null ? 0 : lean(score)))}%`);
+  bar.style.setProperty('--black-share', `${100 * blackShare(reading)}%`);
 }
 
 // Keeps the current move in sight inside the list's own box: the page
@@ -243,7 +235,7 @@ function renderMoves(ply) {
     item.dataset.ply = i + 1;
     item.className = `${COLOURS[i % 2]}${i + 1 === ply ? ' current' : ''}`;
     const e = evaluations[i];
-    if (e) item.title = `${scoreText(e.score)}, depth ${e.depth}`;
+    if (e) item.title = `${e.words}, depth ${e.depth}`;
     const reviewed = review() && review().moves[i];
     if (reviewed && reviewed.mark) {
       const sign = document.createElement('span');
@@ -313,33 +305,23 @@ function showSetup(setup) {
   $('time').value = String(setup.thinkingMs);
 }
 
-// Keeps the depth lines of the move search under way, or just done, for
-// the score of the move it chooses; forgets searches past the game's end.
-function noteSearch(next) {
-  for (const index of searches.keys()) if (index > next.moves.length) searches.delete(index);
-  const search = moveSearch(next);
-  if (search) searches.set(search.index, search.depths);
-}
-
 function show(next) {
   if (state && next.version < state.version) return;
   // The note on a refused click holds only while the engine thinks.
-  if (!next.busy && [BUSY_NOTE, REVIEW_NOTE].includes($('message').textContent)) say('');
+  if (!next.busy && waitNote !== null && $('message').textContent === waitNote) say('');
   // A stone played, by either side, is told to a screen reader.
   const played = next.moves.length;
   if (state && played > state.moves.length) $('announce').textContent = moveDescription(played, next.moves[played - 1]);
   state = next;
-  noteSearch(next);
   saveCurrent(tab, recordOf(id, state));
   render();
 }
 
-// A new game of the tab: the searches seen belong to the game left.
+// A new game of the tab.
 function attach(gameId, first) {
   id = gameId;
   state = null;
   view = null;
-  searches.clear();
   show(first);
   follow(gameId);
 }

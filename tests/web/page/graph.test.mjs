@@ -1,23 +1,22 @@
-// The graph's reading of scores, from black's side, as the manager's score
-// header has it: the page's scores.js is written from that header, so a
-// change there reaches this table. Run by ctest with VORLANE_PAGE_DIR set to
-// the built page.
+// Where the graph draws a position: by the core's reading of it, black's
+// side. The words and the expected result are the core's (see
+// tests/manager/score_test.cpp); this only places them. Run by ctest with
+// VORLANE_PAGE_DIR set to the built page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-const { scoreText } = await import(`${process.env.VORLANE_PAGE_DIR}/score_text.js`);
+const { height } = await import(`${process.env.VORLANE_PAGE_DIR}/graph.js`);
 
-test('scores read as the manager reads them', () => {
+test("a point stands by black's expected result, a decided one at the edge", () => {
   const cases = [
-    [0, '0'],
-    [35, '+35'],
-    [-120, '-120'],
-    [163839, '+163839'],
-    [163840, 'Black wins by force'], // a decided position: a five on the board or to make
-    [-163840, 'White wins by force'],
-    [1310715, 'Black wins by force in 3'], // a forced win the search found, 5 plies to the five
-    [-1310719, 'White wins by force in 1'],
-    [-1309000, 'White wins by force'], // a line too long to tell its length
+    // reading, height from -1 (white wins) to 1 (black wins)
+    [{ score: 0, expected: 0.5, decided: false }, 0],
+    [{ score: 216, expected: 0.75, decided: false }, 0.4],
+    [{ score: -216, expected: 0.25, decided: false }, -0.4],
+    [{ score: 163839, expected: 1, decided: false }, 0.8], // open: inside the band
+    [{ score: 163840, expected: 1, decided: true }, 1],
+    [{ score: -1310719, expected: 0, decided: true }, -1],
   ];
-  for (const [score, words] of cases) assert.equal(scoreText(score), words, `score ${score}`);
+  for (const [reading, expected] of cases)
+    assert.ok(Math.abs(height(reading) - expected) < 1e-9, `${JSON.stringify(reading)}: ${height(reading)}`);
 });
