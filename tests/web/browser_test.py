@@ -96,6 +96,8 @@ class WebBoard(PageChecks, ServedTest):
         # The board is one named thing, its cursor names what is under it.
         self.assertEqual(self.unnamed_graphics(), 0)
         self.assertIn('J9 (black stone)', self.driver.find_element(By.ID, 'board').get_attribute('aria-label'))
+        self.assertRegex(self.driver.find_element(By.ID, 'eval-bar').get_attribute('aria-valuetext'),
+                         r"^Black's side: [-+]\d+")
 
     def test_each_tab_keeps_its_own_game(self):
         self.click_cell(9, 9)

@@ -213,6 +213,7 @@ function renderBar(scores, ply) {
     bar.setAttribute('aria-valuenow', (2 * reading.expected - 1).toFixed(2));
     bar.title = `Black's side: ${reading.words}`;
   }
+  bar.setAttribute('aria-valuetext', bar.title);
   bar.style.setProperty('--black-share', `${100 * blackShare(reading)}%`);
 }
 
