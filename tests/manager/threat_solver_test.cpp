@@ -1,0 +1,570 @@
+// The threat solver on positions whose answers are known, and against a
+// plain exhaustive search on small boards: what it proves must hold against
+// every defence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "manager/threat_solver.h"
+#include "support/board_diagram.h"
+
+namespace vorlane::manager {
+namespace {
+
+using test::Diagram;
+using test::positionFrom;
+
+constexpr int AnyLength = 0;
+
+struct Case {
+    const char* what;
+    Diagram diagram;
+    int rule;
+    int attacker; // 0: X, 1: O
+    bool openThrees;
+    ThreatVerdict verdict;
+    int attackerMoves;               // of a ProvenWin
+    std::vector<Cell> firstMoves;    // the line's first move is one of them, if any
+    std::vector<Cell> defenderFirst; // the defender's first reply is one of them, if any
+    size_t lineLength;               // AnyLength: not checked
+    int maxAttackerMoves = 12;
+};
+
+const char* verdictName(ThreatVerdict verdict) {
+    switch (verdict) {
+    case ThreatVerdict::ProvenWin:
+        return "ProvenWin";
+    case ThreatVerdict::NoWin:
+        return "NoWin";
+    case ThreatVerdict::Undecided:
+        return "Undecided";
+    }
+    return "?";
+}
+
+// Plays the line on the position: every move on an empty cell, no five
+// until the attacker's last move makes one.
+::testing::AssertionResult lineEndsInFive(Position position, int attacker,
+                                          const std::vector<Cell>& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const int player = i % 2 == 0 ? attacker : 1 - attacker;
+        if (!position.isEmpty(line[i]))
+            return ::testing::AssertionFailure() << "move " << i << " on a taken cell";
+        position.setCell(line[i], player + 1);
+        const bool five = position.listCount(player, FiveOnBoard) > 0;
+        if (five != (i + 1 == line.size()))
+            return ::testing::AssertionFailure() << "five at move " << i << " of " << line.size();
+    }
+    if (line.size() % 2 == 0) return ::testing::AssertionFailure() << "the defender moves last";
+    return ::testing::AssertionSuccess();
+}
+
+// Origin (5,5): diagram character c of row r is the cell (5 + c, 5 + r).
+constexpr Cell at(int c, int r) {
+    return makeCell(5 + c, 5 + r);
+}
+
+const std::vector<Case>& cases() {
+    // The four-three of X: the row's four at (4,2), the column's three
+    // through it.
+    const std::vector<std::string> fourThree = {
+        "..........", //
+        "..........", //
+        "OXXX......", //
+        "....X.....", //
+        "....X.....", //
+        "..........", //
+        "..........", //
+    };
+    // X's double open three at (4,2).
+    const std::vector<std::string> doubleThree = {
+        "..........", //
+        "..........", //
+        "..XX......", //
+        "....X.....", //
+        "....X.....", //
+        "..........", //
+        "..........", //
+    };
+    // As the four-three, but the row's five cell would make six.
+    const std::vector<std::string> overlineFour = {
+        "..........", //
+        "..........", //
+        "OXXX..X...", //
+        "....X.....", //
+        "....X.....", //
+        "..........", //
+        "..........", //
+    };
+    static const std::vector<Case> table = {
+        {"an open four is a win in one",
+         {5, 5, {"........", "..XXXX..", "........", "..OOO..."}},
+         0,
+         0,
+         false,
+         ThreatVerdict::ProvenWin,
+         1,
+         {at(1, 1), at(6, 1)},
+         {},
+         1},
+        {"a lone closed three's fours are all blocked",
+         {5, 5, {"........", ".OXXX...", "........", "....O..."}},
+         0,
+         0,
+         false,
+         ThreatVerdict::NoWin,
+         0,
+         {},
+         {},
+         AnyLength},
+        {"a four-three wins in three, the four blocked first",
+         {5, 5, fourThree},
+         0,
+         0,
+         false,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(4, 2)},
+         {at(5, 2)},
+         5},
+        {"the same under exact five",
+         {5, 5, fourThree},
+         1,
+         0,
+         false,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(4, 2)},
+         {at(5, 2)},
+         5},
+        {"a double open three needs threes",
+         {5, 5, doubleThree},
+         0,
+         0,
+         false,
+         ThreatVerdict::NoWin,
+         0,
+         {},
+         {},
+         AnyLength},
+        {"a double open three wins with threes",
+         {5, 5, doubleThree},
+         0,
+         0,
+         true,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(4, 2)},
+         {},
+         5},
+        {"a harmless counter-four is the longest defence",
+         {5,
+          5,
+          {
+              "..........",      //
+              "..........",      //
+              "..XX......",      //
+              "....X.....",      //
+              "....X.....",      //
+              "..........",      //
+              "..........",      //
+              "..........",      //
+              "..........",      //
+              "..........",      //
+              ".........XOOO..", //
+          }},
+         0,
+         0,
+         true,
+         ThreatVerdict::ProvenWin,
+         4,
+         {at(4, 2)},
+         {at(13, 10), at(14, 10)},
+         7},
+        // O's double three at (10,0); X's four at (4,7) also makes a three.
+        {"a counter-four with a three refutes the double three",
+         {5,
+          5,
+          {
+              "........OO.....", //
+              "..........O....", //
+              "..........O....", //
+              "...............", //
+              "...............", //
+              "...............", //
+              "...............", //
+              "OXXX...........", //
+              "....X..........", //
+              "....X..........", //
+          }},
+         0,
+         1,
+         true,
+         ThreatVerdict::NoWin,
+         0,
+         {},
+         {},
+         AnyLength},
+        {"the double three wins without the counter-four",
+         {5,
+          5,
+          {
+              "........OO.....", //
+              "..........O....", //
+              "..........O....", //
+              "...............", //
+              "...............", //
+              "...............", //
+              "...............", //
+              "OXX............", //
+              "...............", //
+              "....X..........", //
+          }},
+         0,
+         1,
+         true,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(10, 0)},
+         {},
+         AnyLength},
+        {"after the double three, the defender's four-three wins",
+         {5,
+          5,
+          {
+              "........OOO....", //
+              "..........O....", //
+              "..........O....", //
+              "...............", //
+              "...............", //
+              "...............", //
+              "...............", //
+              "OXXX...........", //
+              "....X..........", //
+              "....X..........", //
+          }},
+         0,
+         0,
+         false,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(4, 7)},
+         {at(5, 7)},
+         5},
+        // X's double three at (5,5); O's four at (8,5) closes its row. X
+        // still wins, later, with the stones it has to play.
+        {"a counter-four on the three's far side refutes it within three moves",
+         {5,
+          5,
+          {
+              "...............", //
+              "........X......", //
+              "........O......", //
+              "........O......", //
+              "........O......", //
+              "......XX.......", //
+              ".....X.........", //
+              ".....X.........", //
+          }},
+         0,
+         0,
+         true,
+         ThreatVerdict::Undecided,
+         0,
+         {},
+         {},
+         AnyLength,
+         3},
+        {"the double three wins without the defender's three",
+         {5,
+          5,
+          {
+              "...............", //
+              "........X......", //
+              "...............", //
+              "...............", //
+              "...............", //
+              "......XX.......", //
+              ".....X.........", //
+              ".....X.........", //
+          }},
+         0,
+         0,
+         true,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(5, 5)},
+         {},
+         AnyLength,
+         3},
+        {"an overline wins with five or more",
+         {5, 5, {"OXXXX.X.", "........"}},
+         0,
+         0,
+         false,
+         ThreatVerdict::ProvenWin,
+         1,
+         {at(5, 0)},
+         {},
+         1},
+        {"an overline is no five under exact five",
+         {5, 5, {"OXXXX.X.", "........"}},
+         1,
+         0,
+         false,
+         ThreatVerdict::NoWin,
+         0,
+         {},
+         {},
+         AnyLength},
+        {"the defender's overline must be blocked first with five or more",
+         {5,
+          5,
+          {
+              "..........", //
+              "..........", //
+              "OXXX......", //
+              "....X.....", //
+              "....X.....", //
+              "..........", //
+              "..........", //
+              "..........", //
+              "..........", //
+              "XOOOO.O...", //
+          }},
+         0,
+         0,
+         false,
+         ThreatVerdict::NoWin,
+         0,
+         {},
+         {},
+         AnyLength},
+        {"the defender's overline is no threat under exact five",
+         {5,
+          5,
+          {
+              "..........", //
+              "..........", //
+              "OXXX......", //
+              "....X.....", //
+              "....X.....", //
+              "..........", //
+              "..........", //
+              "..........", //
+              "..........", //
+              "XOOOO.O...", //
+          }},
+         1,
+         0,
+         false,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(4, 2)},
+         {at(5, 2)},
+         5},
+        {"a four into an overline wins with five or more",
+         {5, 5, overlineFour},
+         0,
+         0,
+         false,
+         ThreatVerdict::ProvenWin,
+         3,
+         {at(4, 2)},
+         {at(5, 2)},
+         5},
+        {"a four into an overline is no four under exact five",
+         {5, 5, overlineFour},
+         1,
+         0,
+         false,
+         ThreatVerdict::NoWin,
+         0,
+         {},
+         {},
+         AnyLength},
+    };
+    return table;
+}
+
+TEST(ThreatSolver, KnownPositions) {
+    ThreatSolver solver;
+    for (const Case& c : cases()) {
+        const Position position = positionFrom(c.diagram, c.rule);
+        ThreatQuery query;
+        query.attacker            = c.attacker;
+        query.openThrees          = c.openThrees;
+        query.maxAttackerMoves    = c.maxAttackerMoves;
+        const ThreatResult result = solver.solve(position, query);
+        EXPECT_EQ(verdictName(result.verdict), std::string(verdictName(c.verdict))) << c.what;
+        if (result.verdict != ThreatVerdict::ProvenWin || c.verdict != ThreatVerdict::ProvenWin)
+            continue;
+        EXPECT_EQ(result.attackerMoves, c.attackerMoves) << c.what;
+        EXPECT_TRUE(lineEndsInFive(position, c.attacker, result.line)) << c.what;
+        if (c.lineLength != AnyLength) {
+            EXPECT_EQ(result.line.size(), c.lineLength) << c.what;
+        }
+        const auto oneOf = [](const std::vector<Cell>& cells, Cell cell) {
+            return cells.empty() || std::find(cells.begin(), cells.end(), cell) != cells.end();
+        };
+        EXPECT_TRUE(oneOf(c.firstMoves, result.line[0]))
+            << c.what << ": first move " << cellX(result.line[0]) << "," << cellY(result.line[0]);
+        if (result.line.size() > 1) {
+            EXPECT_TRUE(oneOf(c.defenderFirst, result.line[1]))
+                << c.what << ": reply " << cellX(result.line[1]) << "," << cellY(result.line[1]);
+        }
+    }
+}
+
+TEST(ThreatSolver, SaysUndecidedWhenTheBudgetRunsOut) {
+    const Position position = positionFrom({5,
+                                            5,
+                                            {
+                                                "..........", //
+                                                "..XX......", //
+                                                "....X.....", //
+                                                "....X.....", //
+                                            }},
+                                           0);
+    ThreatSolver solver;
+    ThreatQuery query;
+    query.openThrees = true;
+    query.maxNodes   = 3;
+    EXPECT_EQ(solver.solve(position, query).verdict, ThreatVerdict::Undecided);
+    query.maxNodes             = 0;
+    query.maxAttackerMoves     = 2;
+    const ThreatResult bounded = solver.solve(position, query);
+    EXPECT_EQ(bounded.verdict, ThreatVerdict::Undecided);
+    EXPECT_TRUE(bounded.boundReached);
+}
+
+// A small board of plain cells and an exhaustive search on it, sharing
+// nothing with the engine but the rule.
+struct SmallBoard {
+    int side, rule;
+    std::vector<int> cells; // 0 empty, 1, 2
+
+    int& at(int x, int y) { return cells[size_t(x * side + y)]; }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < side && y < side; }
+
+    // Whether a stone of `state` on the empty cell (x, y) makes a five.
+    bool makesFive(int x, int y, int state) {
+        static constexpr int dx[4] = {0, 1, 1, 1}, dy[4] = {1, 0, -1, 1};
+        for (int d = 0; d < 4; ++d) {
+            int run = 1;
+            for (int s = -1; s <= 1; s += 2)
+                for (int k = 1; inside(x + s * k * dx[d], y + s * k * dy[d]) &&
+                                at(x + s * k * dx[d], y + s * k * dy[d]) == state;
+                     ++k)
+                    ++run;
+            if (rule == 0 ? run >= 5 : run == 5) return true;
+        }
+        return false;
+    }
+    bool hasFive(int state) {
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y)
+                if (at(x, y) == 0 && makesFive(x, y, state)) return true;
+        return false;
+    }
+    // Whether `state`, to move, makes a five within `plies` plies whatever
+    // the other side plays; `first` is tried first.
+    bool wins(int state, int plies, int first = -1) {
+        if (plies < 1) return false;
+        if (hasFive(state)) return true;
+        if (plies < 3) return false;
+        const int other = 3 - state;
+        std::vector<int> order;
+        if (first >= 0) order.push_back(first);
+        for (int i = 0; i < side * side; ++i)
+            if (i != first) order.push_back(i);
+        for (const int i : order) {
+            if (cells[size_t(i)] != 0) continue;
+            cells[size_t(i)] = state;
+            bool all         = !hasFive(other);
+            for (int j = 0; all && j < side * side; ++j) {
+                if (cells[size_t(j)] != 0) continue;
+                cells[size_t(j)] = other;
+                all              = wins(state, plies - 2);
+                cells[size_t(j)] = 0;
+            }
+            cells[size_t(i)] = 0;
+            if (all) return true;
+        }
+        return false;
+    }
+};
+
+// Random positions on a 9x9 board: every proof of the solver, with fours
+// alone and with threes, is a win of the exhaustive search to the same
+// depth; and every win in three plies of the exhaustive search (a double
+// four) the solver finds.
+TEST(ThreatSolver, AgreesWithExhaustiveSearchOnSmallBoards) {
+    constexpr int Side = 9, Positions = 4000, Depth = 3;
+    std::mt19937 random(20270101);
+    ThreatSolver solver;
+    int checked = 0, proofs = 0, agreed = 0, shortWins = 0, shortFound = 0;
+    std::array<int, Depth + 1> byMoves{}; // proofs with threes, by attacker moves
+    for (int n = 0; n < Positions; ++n) {
+        const int rule = n % 2;
+        Position position(makeTableGen(Side, rule), test::sharedKeys());
+        SmallBoard board{Side, rule, std::vector<int>(Side * Side, 0)};
+        const int stones = 8 + int(random() % 20);
+        bool finished    = false;
+        for (int s = 0; s < stones && !finished; ++s) {
+            const int state = s % 2 + 1;
+            int x, y;
+            do {
+                x = 1 + int(random() % (Side - 2));
+                y = 1 + int(random() % (Side - 2));
+            } while (board.at(x, y) != 0);
+            finished       = board.makesFive(x, y, state);
+            board.at(x, y) = state;
+            position.setCell(makeCell(x, y), state);
+        }
+        if (finished) continue;
+        const int attacker = stones % 2;
+        ++checked;
+        for (const bool threes : {false, true}) {
+            ThreatQuery query;
+            query.attacker            = attacker;
+            query.openThrees          = threes;
+            query.maxAttackerMoves    = Depth;
+            const ThreatResult result = solver.solve(position, query);
+            if (result.verdict != ThreatVerdict::ProvenWin) continue;
+            ++proofs;
+            if (threes) ++byMoves[size_t(result.attackerMoves)];
+            const Cell first = result.line[0];
+            const bool holds = board.wins(attacker + 1, 2 * result.attackerMoves - 1,
+                                          cellX(first) * Side + cellY(first));
+            agreed += holds;
+            EXPECT_TRUE(holds) << "position " << n << " rule " << rule << " threes " << threes
+                               << ": proof in " << result.attackerMoves << " moves, first "
+                               << cellX(first) << "," << cellY(first);
+        }
+        if (board.wins(attacker + 1, 3)) {
+            ++shortWins;
+            ThreatQuery query;
+            query.attacker         = attacker;
+            query.maxAttackerMoves = 2;
+            const bool found = solver.solve(position, query).verdict == ThreatVerdict::ProvenWin;
+            shortFound += found;
+            EXPECT_TRUE(found) << "position " << n << " rule " << rule << ": a win in three plies";
+        }
+    }
+    RecordProperty("checked", checked);
+    RecordProperty("proofs", proofs);
+    RecordProperty("agreed", agreed);
+    std::printf("positions %d, proofs %d, agreed %d, wins in three plies %d, found %d; with "
+                "threes, proofs in 1, 2, 3 moves: %d %d %d\n",
+                checked, proofs, agreed, shortWins, shortFound, byMoves[1], byMoves[2], byMoves[3]);
+    EXPECT_GT(proofs, 100);
+}
+
+} // namespace
+} // namespace vorlane::manager
