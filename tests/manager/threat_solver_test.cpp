@@ -500,28 +500,33 @@ struct SmallBoard {
     }
 };
 
-// Random positions on a 9x9 board: every proof of the solver, with fours
-// alone and with threes, is a win of the exhaustive search to the same
-// depth; and every win in three plies of the exhaustive search (a double
-// four) the solver finds.
-TEST(ThreatSolver, AgreesWithExhaustiveSearchOnSmallBoards) {
-    constexpr int Side = 9, Positions = 4000, Depth = 3;
-    std::mt19937 random(20270101);
-    ThreatSolver solver;
+// What a run of random positions found.
+struct ExhaustiveCounts {
     int checked = 0, proofs = 0, agreed = 0, shortWins = 0, shortFound = 0;
-    std::array<int, Depth + 1> byMoves{}; // proofs with threes, by attacker moves
-    for (int n = 0; n < Positions; ++n) {
+    std::array<int, 5> threeProofs{}; // with threes, by attacker moves
+};
+
+// Random positions on a small board, stones kept off its edge so that they
+// meet: every proof of the solver, with fours alone and with threes, is a
+// win of the exhaustive search to the same depth; and every win in three
+// plies of the exhaustive search (a double four) the solver finds.
+ExhaustiveCounts checkAgainstExhaustive(int side, int positions, int depth, int fewestStones,
+                                        int moreStones, uint32_t seed) {
+    std::mt19937 random(seed);
+    ThreatSolver solver;
+    ExhaustiveCounts counts;
+    for (int n = 0; n < positions; ++n) {
         const int rule = n % 2;
-        Position position(makeTableGen(Side, rule), test::sharedKeys());
-        SmallBoard board{Side, rule, std::vector<int>(Side * Side, 0)};
-        const int stones = 8 + int(random() % 20);
+        Position position(makeTableGen(side, rule), test::sharedKeys());
+        SmallBoard board{side, rule, std::vector<int>(size_t(side * side), 0)};
+        const int stones = fewestStones + int(random() % uint32_t(moreStones));
         bool finished    = false;
         for (int s = 0; s < stones && !finished; ++s) {
             const int state = s % 2 + 1;
             int x, y;
             do {
-                x = 1 + int(random() % (Side - 2));
-                y = 1 + int(random() % (Side - 2));
+                x = 1 + int(random() % uint32_t(side - 2));
+                y = 1 + int(random() % uint32_t(side - 2));
             } while (board.at(x, y) != 0);
             finished       = board.makesFive(x, y, state);
             board.at(x, y) = state;
@@ -529,41 +534,52 @@ TEST(ThreatSolver, AgreesWithExhaustiveSearchOnSmallBoards) {
         }
         if (finished) continue;
         const int attacker = stones % 2;
-        ++checked;
+        ++counts.checked;
         for (const bool threes : {false, true}) {
             ThreatQuery query;
             query.attacker            = attacker;
             query.openThrees          = threes;
-            query.maxAttackerMoves    = Depth;
+            query.maxAttackerMoves    = depth;
             const ThreatResult result = solver.solve(position, query);
             if (result.verdict != ThreatVerdict::ProvenWin) continue;
-            ++proofs;
-            if (threes) ++byMoves[size_t(result.attackerMoves)];
+            ++counts.proofs;
+            if (threes) ++counts.threeProofs[size_t(result.attackerMoves)];
             const Cell first = result.line[0];
             const bool holds = board.wins(attacker + 1, 2 * result.attackerMoves - 1,
-                                          cellX(first) * Side + cellY(first));
-            agreed += holds;
+                                          cellX(first) * side + cellY(first));
+            counts.agreed += holds;
             EXPECT_TRUE(holds) << "position " << n << " rule " << rule << " threes " << threes
                                << ": proof in " << result.attackerMoves << " moves, first "
                                << cellX(first) << "," << cellY(first);
         }
         if (board.wins(attacker + 1, 3)) {
-            ++shortWins;
+            ++counts.shortWins;
             ThreatQuery query;
             query.attacker         = attacker;
             query.maxAttackerMoves = 2;
             const bool found = solver.solve(position, query).verdict == ThreatVerdict::ProvenWin;
-            shortFound += found;
+            counts.shortFound += found;
             EXPECT_TRUE(found) << "position " << n << " rule " << rule << ": a win in three plies";
         }
     }
-    RecordProperty("checked", checked);
-    RecordProperty("proofs", proofs);
-    RecordProperty("agreed", agreed);
-    std::printf("positions %d, proofs %d, agreed %d, wins in three plies %d, found %d; with "
-                "threes, proofs in 1, 2, 3 moves: %d %d %d\n",
-                checked, proofs, agreed, shortWins, shortFound, byMoves[1], byMoves[2], byMoves[3]);
-    EXPECT_GT(proofs, 100);
+    std::printf("%dx%d to %d plies: positions %d, proofs %d, agreed %d, wins in three plies %d, "
+                "found %d; with threes, proofs in 1..4 moves: %d %d %d %d\n",
+                side, side, 2 * depth - 1, counts.checked, counts.proofs, counts.agreed,
+                counts.shortWins, counts.shortFound, counts.threeProofs[1], counts.threeProofs[2],
+                counts.threeProofs[3], counts.threeProofs[4]);
+    return counts;
+}
+
+TEST(ThreatSolver, AgreesWithExhaustiveSearchOn9x9ToFivePlies) {
+    const ExhaustiveCounts counts = checkAgainstExhaustive(9, 2000, 3, 8, 20, 20270102);
+    EXPECT_GT(counts.threeProofs[3], 50);
+}
+
+// Deeper, where a line of fours found with the defender passing has blocks
+// that the defender may take first.
+TEST(ThreatSolver, AgreesWithExhaustiveSearchOn7x7ToSevenPlies) {
+    const ExhaustiveCounts counts = checkAgainstExhaustive(7, 3000, 4, 6, 14, 20270101);
+    EXPECT_GT(counts.threeProofs[4], 30);
 }
 
 } // namespace
