@@ -17,6 +17,15 @@ constexpr size_t MoveStackSize = size_t(MaxMoves) * (ThreatSolver::MaxStones + 2
 
 } // namespace
 
+Position threatPosition(const std::vector<Stone>& game, int rule) {
+    // The solver reads no hash: any key set will do, so each position draws
+    // its own rather than share a generator between threads.
+    KeyGenerator generator;
+    Position position(makeTableGen(MaxBoardSide, rule), initZobristKeys(generator));
+    for (const Stone& stone : game) position.setCell(makeCell(stone.x, stone.y), stone.player + 1);
+    return position;
+}
+
 ThreatSolver::ThreatSolver()
     : placements_(MaxStones + 2), moveStack_(MoveStackSize), pv_(MaxStones + 2),
       marks_(BoardCells, 0) {}

@@ -36,6 +36,7 @@
 #include <optional>
 #include <vector>
 
+#include "manager/referee.h"
 #include "position/position.h"
 
 namespace vorlane::manager {
@@ -74,6 +75,12 @@ struct ThreatResult {
     bool boundReached = false;
     int64_t nodes     = 0;
 };
+
+// The engine's position of a game's stones on the 20x20 board under a rule
+// (0 or 1), each player's stones of state player + 1: so a ThreatQuery's
+// attacker is the game's player. For the review and the hints, which hold
+// games as stones.
+Position threatPosition(const std::vector<Stone>& game, int rule);
 
 class ThreatSolver {
   public:

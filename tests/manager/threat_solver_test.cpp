@@ -421,6 +421,24 @@ TEST(ThreatSolver, KnownPositions) {
     }
 }
 
+TEST(ThreatSolver, SolvesAGameForEitherPlayer) {
+    // White's four-three at (9,7), black's stones in the corners but one;
+    // black to move, so white's win is what white threatens.
+    const std::vector<Stone> game = {{5, 7, 0}, {6, 7, 1},  {0, 0, 0}, {7, 7, 1},   {19, 0, 0},
+                                     {8, 7, 1}, {0, 19, 0}, {9, 8, 1}, {19, 19, 0}, {9, 9, 1}};
+    for (const int rule : {0, 1}) {
+        const Position position = threatPosition(game, rule);
+        ThreatSolver solver;
+        ThreatQuery query;
+        query.attacker            = 1;
+        const ThreatResult threat = solver.solve(position, query);
+        ASSERT_EQ(threat.verdict, ThreatVerdict::ProvenWin) << "rule " << rule;
+        EXPECT_EQ(threat.line[0], makeCell(9, 7)) << "rule " << rule;
+        query.attacker = 0;
+        EXPECT_EQ(solver.solve(position, query).verdict, ThreatVerdict::NoWin) << "rule " << rule;
+    }
+}
+
 TEST(ThreatSolver, SaysUndecidedWhenTheBudgetRunsOut) {
     const Position position = positionFrom({5,
                                             5,
