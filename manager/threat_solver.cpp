@@ -34,15 +34,16 @@ ThreatSolver::~ThreatSolver() = default;
 
 ThreatResult ThreatSolver::solve(const Position& position, const ThreatQuery& query) {
     assert(query.attacker == 0 || query.attacker == 1);
-    position_  = position;
-    attacker_  = query.attacker;
-    defender_  = 1 - query.attacker;
-    size_      = position.size();
-    nodes_     = 0;
-    maxNodes_  = query.maxNodes;
-    maxMicros_ = query.maxMicros;
-    start_     = std::chrono::steady_clock::now();
-    aborted_   = false;
+    position_   = position;
+    attacker_   = query.attacker;
+    defender_   = 1 - query.attacker;
+    size_       = position.size();
+    nodes_      = 0;
+    maxNodes_   = query.maxNodes;
+    maxMicros_  = query.maxMicros;
+    start_      = std::chrono::steady_clock::now();
+    aborted_    = false;
+    sinceClock_ = 0;
 
     ThreatResult result;
     if (position.listCount(0, FiveOnBoard) > 0 || position.listCount(1, FiveOnBoard) > 0) {
@@ -74,7 +75,8 @@ bool ThreatSolver::outOfBudget() {
     if (aborted_) return true;
     if (maxNodes_ > 0 && nodes_ >= maxNodes_) aborted_ = true;
     // The clock costs more than a node; look at it now and then.
-    if (maxMicros_ > 0 && (nodes_ & 255) == 0) {
+    if (maxMicros_ > 0 && ++sinceClock_ == 256) {
+        sinceClock_      = 0;
         const auto spent = std::chrono::steady_clock::now() - start_;
         if (std::chrono::duration_cast<std::chrono::microseconds>(spent).count() >= maxMicros_)
             aborted_ = true;

@@ -123,6 +123,7 @@ class ThreatSolver {
 
     int attacker_ = 0, defender_ = 1, size_ = 0;
     int64_t nodes_ = 0, maxNodes_ = 0, maxMicros_ = 0;
+    int sinceClock_ = 0;
     std::chrono::steady_clock::time_point start_;
     bool aborted_ = false, cut_ = false;
 };

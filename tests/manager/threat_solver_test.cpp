@@ -461,6 +461,22 @@ TEST(ThreatSolver, SaysUndecidedWhenTheBudgetRunsOut) {
     EXPECT_TRUE(bounded.boundReached);
 }
 
+TEST(ThreatSolver, SaysUndecidedWhenTheTimeRunsOut) {
+    // A middle game whose proof takes thousands of nodes, more than the
+    // solver places before it first reads the clock.
+    const std::vector<Stone> game = {{12, 8, 1},  {9, 7, 0},  {8, 8, 1},   {12, 7, 0}, {10, 10, 1},
+                                     {13, 7, 0},  {11, 7, 1}, {13, 9, 0},  {9, 9, 1},  {11, 11, 0},
+                                     {10, 8, 1},  {8, 10, 0}, {9, 11, 1},  {10, 8, 0}, {7, 11, 1},
+                                     {10, 11, 0}, {9, 13, 1}, {10, 10, 0}, {10, 9, 1}, {8, 12, 0}};
+    ThreatSolver solver;
+    ThreatQuery query;
+    query.attacker   = 1;
+    query.openThrees = true;
+    query.maxNodes   = 0;
+    query.maxMicros  = 1;
+    EXPECT_EQ(solver.solve(threatPosition(game, 0), query).verdict, ThreatVerdict::Undecided);
+}
+
 // A small board of plain cells and an exhaustive search on it, sharing
 // nothing with the engine but the rule.
 struct SmallBoard {
