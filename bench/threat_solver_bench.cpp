@@ -1,5 +1,5 @@
 // The threat solver's cost on a few positions: proofs by fours and by
-// threes, a refutation, and the middle of a game where it finds nothing.
+// threes, a refutation, and the middle of a game where it decides nothing.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -30,11 +30,12 @@ const Problem Problems[] = {
     // Refuted: the defender answers the double three with a four that also
     // makes a three.
     {"refuted", "13,5,2 14,5,2 15,6,2 15,7,2 5,12,2 6,12,1 7,12,1 8,12,1 9,13,1 9,14,1", 1, true},
-    // A middle game, for the side to move (proven in the end).
+    // A middle game, what the side not to move threatens: nothing proven
+    // within twelve attacker moves, after a couple of hundred thousand nodes.
     {"middle-game",
-     "12,8,2 9,7,1 8,8,2 12,7,1 10,10,2 13,7,1 11,7,2 13,9,1 9,9,2 11,11,1 10,8,2 8,10,1 "
-     "9,11,2 10,8,1 7,11,2 10,11,1 9,13,2 10,10,1 10,9,2 8,12,1",
-     1, true},
+     "10,7,2 7,12,1 10,9,2 10,10,1 12,7,2 13,6,1 13,7,2 11,7,1 12,6,2 12,5,1 11,4,2 11,5,1 "
+     "13,5,2 10,6,1 13,9,2 12,9,1 9,5,2 13,3,1 12,4,2 14,6,1 9,4,2 10,4,1 10,5,2 11,6,1",
+     0, true},
 };
 
 Position positionOf(const char* stones) {

@@ -462,19 +462,23 @@ TEST(ThreatSolver, SaysUndecidedWhenTheBudgetRunsOut) {
 }
 
 TEST(ThreatSolver, SaysUndecidedWhenTheTimeRunsOut) {
-    // A middle game whose proof takes thousands of nodes, more than the
-    // solver places before it first reads the clock.
-    const std::vector<Stone> game = {{12, 8, 1},  {9, 7, 0},  {8, 8, 1},   {12, 7, 0}, {10, 10, 1},
-                                     {13, 7, 0},  {11, 7, 1}, {13, 9, 0},  {9, 9, 1},  {11, 11, 0},
-                                     {10, 8, 1},  {8, 10, 0}, {9, 11, 1},  {10, 8, 0}, {7, 11, 1},
-                                     {10, 11, 0}, {9, 13, 1}, {10, 10, 0}, {10, 9, 1}, {8, 12, 0}};
+    // A middle game in which the solver spends some 200,000 nodes on what
+    // the side not to move threatens before its move bound stops it: far
+    // more than it places before it first reads the clock.
+    const std::vector<Stone> game = {{10, 7, 1}, {7, 12, 0}, {10, 9, 1}, {10, 10, 0}, {12, 7, 1},
+                                     {13, 6, 0}, {13, 7, 1}, {11, 7, 0}, {12, 6, 1},  {12, 5, 0},
+                                     {11, 4, 1}, {11, 5, 0}, {13, 5, 1}, {10, 6, 0},  {13, 9, 1},
+                                     {12, 9, 0}, {9, 5, 1},  {13, 3, 0}, {12, 4, 1},  {14, 6, 0},
+                                     {9, 4, 1},  {10, 4, 0}, {10, 5, 1}, {11, 6, 0}};
     ThreatSolver solver;
     ThreatQuery query;
-    query.attacker   = 1;
-    query.openThrees = true;
-    query.maxNodes   = 0;
-    query.maxMicros  = 1;
-    EXPECT_EQ(solver.solve(threatPosition(game, 0), query).verdict, ThreatVerdict::Undecided);
+    query.attacker            = 0;
+    query.openThrees          = true;
+    query.maxNodes            = 0;
+    query.maxMicros           = 1;
+    const ThreatResult result = solver.solve(threatPosition(game, 0), query);
+    EXPECT_EQ(result.verdict, ThreatVerdict::Undecided);
+    EXPECT_FALSE(result.boundReached);
 }
 
 // A small board of plain cells and an exhaustive search on it, sharing
