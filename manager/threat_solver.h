@@ -6,13 +6,14 @@
 // defence instead. The attacker plays only fives, fours and, when asked,
 // open threes; the defender answers
 //   - a four with a five of its own (a refutation) or the block;
-//   - a three with a five, every four of its own (a counter-four makes the
-//     attacker answer, which may turn the game), and every cell that could
-//     spoil the threat: the threat is that, were the defender to pass, the
-//     attacker would win by fours alone, and every cell of that line, with
-//     every empty cell that could join a defender's stone of it in a five,
-//     is tried. Any other reply leaves that line of fours standing as it
-//     was, so the attacker wins by it.
+//   - a three (any stone the position files as making an open three) with
+//     a five, every four of its own (a counter-four makes the attacker
+//     answer, which may turn the game), and every cell that could spoil the
+//     threat. The threat is that, were the defender to pass, the attacker
+//     would win by fours alone; every cell of that line of fours is tried,
+//     and every empty cell that could make a five with the defender's
+//     blocks in it. Any other reply leaves that line standing as it was, so
+//     the attacker wins by it.
 // So a ProvenWin is true against every reply, within its stated number of
 // attacker moves; NoWin means that no attack of the tried kinds wins, the
 // search having ended without a cut; Undecided means the budget or the move
