@@ -7,7 +7,8 @@
 //   - a forced loss: does the solver prove the side to move wins instead (a
 //     contradiction), and is what the other side threatens proven?
 //   - an open score: does the solver prove a win the engine did not see?
-// One summary goes to stdout, each contradiction to stderr.
+// One summary goes to stdout; to stderr each contradiction, with the
+// solver's line, and each forced win the solver found no attack for.
 //
 //   vorlane-threat-check GAMES DEPTH SEED [NODES]
 #include <cstdio>
@@ -47,6 +48,19 @@ Position engineView(const std::vector<manager::Stone>& game, int rule,
     for (const manager::Stone& stone : game)
         board.setCell(makeCell(stone.x, stone.y), stone.player == mover ? 1 : 2);
     return board;
+}
+
+void printLine(const std::vector<Cell>& line) {
+    for (const Cell cell : line) std::fprintf(stderr, " %d,%d", cellX(cell), cellY(cell));
+    std::fprintf(stderr, "\n");
+}
+
+// The position as "x,y,state" with the side to move's stones of state 1.
+void printStones(const std::vector<manager::Stone>& game, int rule) {
+    std::fprintf(stderr, "  rule %d:", rule);
+    for (const manager::Stone& s : game)
+        std::fprintf(stderr, " %d,%d,%d", s.x, s.y, s.player == int(game.size() % 2) ? 1 : 2);
+    std::fprintf(stderr, "\n");
 }
 
 } // namespace
@@ -97,14 +111,21 @@ int main(int argc, char** argv) {
             if (score > DecisiveScore) {
                 ++counts.winClaims;
                 counts.winProven += moverWins;
-                counts.winNoWin += mover.verdict == ThreatVerdict::NoWin;
+                if (mover.verdict == ThreatVerdict::NoWin) {
+                    ++counts.winNoWin;
+                    std::fprintf(stderr, "game %d rule %d ply %zu: scored won (%d), no win found\n",
+                                 g, rule, game.size(), score);
+                }
                 counts.winUndecided += mover.verdict == ThreatVerdict::Undecided;
             } else if (score < -DecisiveScore) {
                 ++counts.lossClaims;
                 if (moverWins) {
                     ++counts.lossContradicted;
-                    std::fprintf(stderr, "game %d ply %zu: scored lost, proven won\n", g,
-                                 game.size());
+                    std::fprintf(stderr,
+                                 "game %d rule %d ply %zu: scored lost (%d), proven won:", g, rule,
+                                 game.size(), score);
+                    printLine(mover.line);
+                    printStones(game, rule);
                 }
                 query.attacker = 1;
                 counts.lossThreatProven +=
