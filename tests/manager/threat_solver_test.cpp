@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -437,6 +438,32 @@ TEST(ThreatSolver, SolvesAGameForEitherPlayer) {
         query.attacker = 0;
         EXPECT_EQ(solver.solve(position, query).verdict, ThreatVerdict::NoWin) << "rule " << rule;
     }
+}
+
+// From the engine's own game at depth 8, which scored this position lost
+// for the side to move (X): X wins by five fours, the first of which, at
+// (8,10), also makes a three, a four the engine does not offer a side
+// facing a threat.
+TEST(ThreatSolver, WinsWhereTheEngineSawALoss) {
+    const char* const stones =
+        "10,11,2 9,11,1 8,9,2 9,10,1 7,9,2 9,9,1 9,12,2 11,10,1 10,10,2 9,8,1 9,7,2 10,9,1 "
+        "8,7,2 11,8,1 8,11,2 8,8,1 10,8,2 11,9,1 11,7,2 11,12,1 11,11,2 10,7,1 12,9,2 12,11,1 "
+        "13,12,2 10,13,1 13,10,2 13,13,1 12,13,2 11,14,1 8,15,2 12,14,1 8,12,2 8,13,1 7,12,2 "
+        "6,12,1 6,9,2 7,10,1 5,9,2 4,9,1 6,10,2 7,11,1 5,7,2 6,7,1 5,10,2";
+    std::vector<Stone> game;
+    std::istringstream in(stones);
+    int x, y, state;
+    char comma;
+    while (in >> x >> comma >> y >> comma >> state) game.push_back({x, y, state - 1});
+    const Position position = threatPosition(game, 0);
+    ThreatSolver solver;
+    ThreatQuery query;
+    query.attacker            = 0;
+    const ThreatResult result = solver.solve(position, query);
+    ASSERT_EQ(result.verdict, ThreatVerdict::ProvenWin);
+    EXPECT_EQ(result.attackerMoves, 5);
+    EXPECT_EQ(result.line[0], makeCell(8, 10));
+    EXPECT_TRUE(lineEndsInFive(position, 0, result.line));
 }
 
 TEST(ThreatSolver, SaysUndecidedWhenTheBudgetRunsOut) {
