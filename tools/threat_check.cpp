@@ -7,6 +7,9 @@
 //   - a forced loss: does the solver prove the side to move wins instead (a
 //     contradiction), and is what the other side threatens proven?
 //   - an open score: does the solver prove a win the engine did not see?
+// Each proof for the side to move is then searched again with every reply
+// of the defender, the solver choosing only the attacker's moves; a proof
+// that fails there makes the exit status 1.
 // One summary goes to stdout; to stderr each contradiction, with the
 // solver's line, and each forced win the solver found no attack for.
 //
@@ -36,6 +39,8 @@ struct Counts {
     long winClaims = 0, winProven = 0, winNoWin = 0, winUndecided = 0;
     long lossClaims = 0, lossContradicted = 0, lossThreatProven = 0;
     long open = 0, openProven = 0;
+    // Every proof, searched again with every defender reply.
+    long confirmed = 0, refuted = 0, unconfirmed = 0;
     std::vector<long> openProvenByMoves = std::vector<long>(32, 0);
 };
 
@@ -53,6 +58,45 @@ Position engineView(const std::vector<manager::Stone>& game, int rule,
 void printLine(const std::vector<Cell>& line) {
     for (const Cell cell : line) std::fprintf(stderr, " %d,%d", cellX(cell), cellY(cell));
     std::fprintf(stderr, "\n");
+}
+
+enum class Check { Holds, Fails, TooCostly };
+
+// Whether player 0 wins within `moves` of its moves against every reply,
+// without taking the solver's word for it: the solver only chooses the
+// attacker's moves, and every empty cell is tried as the defender's reply
+// (but where one of them is forced: any other reply to a four lets the five
+// be made). `solves` bounds the work.
+Check confirm(ThreatSolver& solver, Position& position, int moves, int& solves) {
+    if (position.listCount(0, WinningMove) > 0) return Check::Holds;
+    if (moves < 2) return Check::Fails;
+    if (--solves < 0) return Check::TooCostly;
+    ThreatQuery query;
+    query.openThrees          = true;
+    query.maxAttackerMoves    = moves;
+    query.maxNodes            = 300'000;
+    const ThreatResult result = solver.solve(position, query);
+    if (result.verdict != ThreatVerdict::ProvenWin)
+        return result.verdict == ThreatVerdict::NoWin ? Check::Fails : Check::TooCostly;
+    const Cell attack = result.line[0];
+    position.setCell(attack, 1);
+    Check check = Check::Holds;
+    if (position.listCount(1, WinningMove) > 0) {
+        check = Check::Fails;
+    } else if (position.listCount(0, WinningMove) < 2) {
+        const int fives = position.listCount(0, WinningMove);
+        const Cell five = position.listHead(0, WinningMove);
+        for (int x = 0; x < MaxBoardSide && check == Check::Holds; ++x)
+            for (int y = 0; y < MaxBoardSide && check == Check::Holds; ++y) {
+                const Cell reply = makeCell(x, y);
+                if (!position.isEmpty(reply) || (fives == 1 && reply != five)) continue;
+                position.setCell(reply, 2);
+                check = confirm(solver, position, moves - 1, solves);
+                position.setCell(reply, 0);
+            }
+    }
+    position.setCell(attack, 0);
+    return check;
 }
 
 // The position as "x,y,state" with the side to move's stones of state 1.
@@ -74,7 +118,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(uint32_t(std::strtoul(argv[3], nullptr, 10)));
     const int64_t nodes = argc > 4 ? std::atoll(argv[4]) : 300'000;
 
-    ThreatSolver solver;
+    ThreatSolver solver, checker;
     Counts counts;
     for (int g = 0; g < games; ++g) {
         const int rule = g % 2;
@@ -108,6 +152,20 @@ int main(int argc, char** argv) {
             query.maxNodes           = nodes;
             const ThreatResult mover = solver.solve(board, query);
             const bool moverWins     = mover.verdict == ThreatVerdict::ProvenWin;
+            if (moverWins) {
+                int solves        = 20'000;
+                Position copy     = board;
+                const Check check = confirm(checker, copy, mover.attackerMoves, solves);
+                counts.confirmed += check == Check::Holds;
+                counts.unconfirmed += check == Check::TooCostly;
+                if (check == Check::Fails) {
+                    ++counts.refuted;
+                    std::fprintf(stderr, "game %d rule %d ply %zu: a proof fails:", g, rule,
+                                 game.size());
+                    printLine(mover.line);
+                    printStones(game, rule);
+                }
+            }
             if (score > DecisiveScore) {
                 ++counts.winClaims;
                 counts.winProven += moverWins;
@@ -149,5 +207,8 @@ int main(int argc, char** argv) {
     for (size_t moves = 1; moves < counts.openProvenByMoves.size(); ++moves)
         if (counts.openProvenByMoves[moves] > 0)
             std::printf("  in %zu attacker moves: %ld\n", moves, counts.openProvenByMoves[moves]);
-    return 0;
+    std::printf("proofs of the side to move searched again with every reply: %ld hold, %ld "
+                "fail, %ld too costly\n",
+                counts.confirmed, counts.refuted, counts.unconfirmed);
+    return counts.refuted > 0 ? 1 : 0;
 }
