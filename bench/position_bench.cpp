@@ -2,7 +2,7 @@
 // operations of the engine.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
+#include "stone_list.h"
 
 #include "position/position.h"
 #include "position/zobrist.h"
@@ -23,16 +23,6 @@ const char* const MiddleGames[] = {
     "18,10,2 13,9,1 14,10,2 16,11,1 15,9,2 16,8,1 18,11,2 16,10,1 16,9,2 18,9,1 15,8,2 "
     "16,14,1 16,13,2 17,10,1 13,10,2 14,9,1 11,10,2 15,10,1",
 };
-
-Position positionOf(const char* stones) {
-    KeyGenerator generator;
-    Position position(makeTableGen(20, 0), initZobristKeys(generator));
-    std::istringstream in(stones);
-    int x, y, who;
-    char comma;
-    while (in >> x >> comma >> y >> comma >> who) position.setCell(makeCell(x, y), who);
-    return position;
-}
 
 // A middle game and its candidate moves, visited in turn.
 struct Candidates {

@@ -2,7 +2,7 @@
 // threes, a refutation, and the middle of a game where it decides nothing.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
+#include "stone_list.h"
 
 #include "manager/threat_solver.h"
 #include "position/position.h"
@@ -37,16 +37,6 @@ const Problem Problems[] = {
      "13,5,2 10,6,1 13,9,2 12,9,1 9,5,2 13,3,1 12,4,2 14,6,1 9,4,2 10,4,1 10,5,2 11,6,1",
      0, true},
 };
-
-Position positionOf(const char* stones) {
-    KeyGenerator generator;
-    Position position(makeTableGen(20, 0), initZobristKeys(generator));
-    std::istringstream in(stones);
-    int x, y, who;
-    char comma;
-    while (in >> x >> comma >> y >> comma >> who) position.setCell(makeCell(x, y), who);
-    return position;
-}
 
 void solveThreats(benchmark::State& state) {
     const Problem& problem  = Problems[state.range(0)];

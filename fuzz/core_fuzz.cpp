@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "input_bytes.h"
 #include "manager/game_core.h"
 #include "manager/sgf.h"
 
@@ -32,16 +33,6 @@ namespace {
 
 using namespace vorlane::manager;
 using Kind = EngineTask::Kind;
-
-// The input, read a byte at a time; zeros once it runs out.
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool empty() const { return at >= size; }
-    int next() { return at < size ? data[at++] : 0; }
-    int below(int n) { return next() % n; }
-};
 
 std::string step; // the step being checked, for messages
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "input_bytes.h"
 #include "protocol/command_loop.h"
 #include "protocol/reply.h"
 #include "support/bookkeeping_check.h"
@@ -34,15 +35,6 @@ namespace {
 using namespace vorlane;
 
 constexpr int Side = MaxBoardSide;
-
-// The input, read a byte at a time; zeros once it runs out.
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool empty() const { return at >= size; }
-    int next() { return at < size ? data[at++] : 0; }
-};
 
 enum class Kind {
     Info,

@@ -117,7 +117,6 @@ class ThreatSolver {
     int moveTop_ = 0;
     // Triangular principal lines: row d holds the line from stone d on.
     std::vector<std::array<Cell, MaxStones + 2>> pv_;
-    std::array<int, MaxStones + 2> pvLength_{};
     // Marks for collecting a set of cells once: mark == stamp is "in".
     std::vector<uint32_t> marks_;
     uint32_t stamp_ = 0;
