@@ -436,10 +436,17 @@ std::optional<size_t> GameCore::undoTarget() const {
 
 std::optional<Refusal> GameCore::undo() {
     if (auto refusal = mayUndo()) return refusal;
+    const size_t to = setup_.mode == Mode::Free ? movesPlayed() - 1 : *undoTarget();
+    // What happened last is the take-back, not the move it takes back.
+    const auto& moves = game_.referee.moves();
+    std::string undone;
+    for (size_t i = moves.size(); i-- > to;)
+        undone += (undone.empty() ? "" : " and ") + cellName(moves[i].x, moves[i].y);
+    note_ = "Took back " + undone + ".";
     if (setup_.mode == Mode::Free)
         takeBackOne();
     else
-        takeBackTo_ = undoTarget();
+        takeBackTo_ = to;
     return std::nullopt;
 }
 

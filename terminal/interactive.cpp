@@ -409,17 +409,14 @@ class TerminalGame {
     // Takes back moves until the person is to move again, having taken back
     // one of theirs: after the engine's reply that is the last pair.
     void undo() {
-        const std::vector<Stone> before = game().referee.moves();
         if (const auto refusal = core_.undo()) {
             note_ = refusalText(*refusal, "");
             return;
         }
+        const std::string undone = core_.note();
         runTasks(core_, engines_, tasks_);
         if (interrupted() || cannotStart_ || game().forfeited()) return;
-        std::string undone;
-        for (size_t i = before.size(); i-- > core_.movesPlayed();)
-            undone += (undone.empty() ? "" : " and ") + cellName(before[i].x, before[i].y);
-        note_ = "Took back " + undone + ".";
+        note_ = undone;
     }
 
     // The engine takes over the person's side, or a new game starts.

@@ -148,12 +148,14 @@ TEST(GameCore, UndoTakesBackToBeforeThePersonsLastStone) {
         int human;
         size_t engineReplies; // moves after the person's last one
         size_t played, after;
+        const char* note; // the moves taken back, the last first
     };
-    // Person black: moves 0, 2, 4 are theirs.
+    // Person black: moves 0, 2, 4 are theirs. Move n is on column n, the
+    // person's on row 5 and the engine's on row 0.
     const Case cases[] = {
-        {"after the engine's reply", 0, 1, 4, 2},
-        {"the engine has not replied", 0, 0, 3, 2},
-        {"white, after the reply", 1, 1, 5, 3},
+        {"after the engine's reply", 0, 1, 4, 2, "Took back D0 and C5."},
+        {"the engine has not replied", 0, 0, 3, 2, ""},
+        {"white, after the reply", 1, 1, 5, 3, "Took back E0 and D5."},
     };
     for (const Case& c : cases) {
         GameCore core(against(c.human));
@@ -176,6 +178,7 @@ TEST(GameCore, UndoTakesBackToBeforeThePersonsLastStone) {
         while (core.movesPlayed() > c.after) tookBack(core);
         EXPECT_EQ(core.movesPlayed(), c.after) << c.name;
         EXPECT_FALSE(core.busy()) << c.name;
+        EXPECT_EQ(core.note(), c.note) << c.name;
     }
     GameCore fresh(against(1));
     startEngines(fresh);
@@ -754,7 +757,9 @@ TEST(GameCore, AFreeBoardTakesMovesAndUndoWithoutEngines) {
     EXPECT_FALSE(core.move(12, 12, 1));
     EXPECT_EQ(core.movesPlayed(), 2u);
     EXPECT_FALSE(core.undo());
+    EXPECT_EQ(core.note(), "Took back M12."); // played on from move 1
     EXPECT_FALSE(core.undo());
+    EXPECT_EQ(core.note(), "Took back K10.");
     EXPECT_EQ(core.undo()->reason, Refused::NothingToTakeBack);
     EXPECT_FALSE(core.busy());
     EXPECT_EQ(core.swap()->reason, Refused::NotAgainstEngine);
